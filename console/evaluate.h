@@ -1,0 +1,15 @@
+// Evaluating texts: a typed line, or any text such as a stored formula.
+#pragma once
+
+#include <ostream>
+
+namespace tarsk {
+
+// Evaluates one typed line with a fresh budget of propagation passes.
+void evaluateInputLine(const char* line, std::ostream& out, std::ostream& err);
+
+// Evaluates one NUL-terminated text as a statement with a parser of its own; a fatal
+// diagnostic ends this evaluation only.
+void evaluateLine(const char* line, std::ostream& out, std::ostream& err);
+
+} // namespace tarsk

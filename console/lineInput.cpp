@@ -1,0 +1,94 @@
+#include "console/lineInput.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace tarsk {
+
+namespace {
+
+constexpr std::size_t readSize = 64 * 1024;
+
+} // namespace
+
+LineInput::LineInput(int fd, std::ostream& flushBeforeWait)
+    : fd_(fd), flushBeforeWait_(&flushBeforeWait), storage_(readSize)
+{
+    next_ = end_ = storage_.data();
+}
+
+LineInput::LineInput(std::string_view data) : next_(data.data()), end_(data.data() + data.size())
+{
+}
+
+// False at end of input or on a failed read; failure_ tells the two apart.
+bool LineInput::refill()
+{
+    if (fd_ < 0)
+        return false;
+    flushBeforeWait_->flush();
+    for (;;) {
+        const ssize_t got = ::read(fd_, storage_.data(), storage_.size());
+        if (got > 0) {
+            next_ = storage_.data();
+            end_ = next_ + got;
+            return true;
+        }
+        if (got == 0)
+            return false;
+        if (errno != EINTR) {
+            failure_ = errno;
+            return false;
+        }
+    }
+}
+
+LineInput::Result LineInput::skipRestOfLine()
+{
+    for (;;) {
+        if (next_ == end_ && !refill())
+            return failure_ != 0 ? Result::error : Result::tooLong;
+        const void* feed = std::memchr(next_, '\n', static_cast<std::size_t>(end_ - next_));
+        if (feed != nullptr) {
+            next_ = static_cast<const char*>(feed) + 1;
+            return Result::tooLong;
+        }
+        next_ = end_;
+    }
+}
+
+LineInput::Result LineInput::next(LineBuffer& buffer)
+{
+    std::size_t length = 0;
+    bool tookAny = false;
+    for (;;) {
+        if (next_ == end_ && !refill()) {
+            buffer[length] = '\0';
+            if (failure_ != 0)
+                return Result::error;
+            return tookAny ? Result::line : Result::end;
+        }
+        const void* feed = std::memchr(next_, '\n', static_cast<std::size_t>(end_ - next_));
+        const char* stop = feed != nullptr ? static_cast<const char*>(feed) : end_;
+        const auto available = static_cast<std::size_t>(stop - next_);
+        tookAny = true;
+        if (length + available > maxLineLength) {
+            const std::size_t fits = maxLineLength - length;
+            std::memcpy(buffer + length, next_, fits);
+            buffer[maxLineLength] = '\0';
+            next_ += fits;
+            return skipRestOfLine();
+        }
+        std::memcpy(buffer + length, next_, available);
+        length += available;
+        if (feed != nullptr) {
+            next_ = stop + 1;
+            buffer[length] = '\0';
+            return Result::line;
+        }
+        next_ = end_;
+    }
+}
+
+} // namespace tarsk

@@ -1,0 +1,64 @@
+#include "console/output.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace tarsk {
+
+namespace {
+
+constexpr std::size_t bufferSize = 64 * 1024;
+
+} // namespace
+
+FileOutput::FileOutput(int fd) : fd_(fd), buffer_(bufferSize)
+{
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+bool FileOutput::drain()
+{
+    const char* next = pbase();
+    while (failure_ == 0 && next < pptr()) {
+        const ssize_t written = ::write(fd_, next, static_cast<std::size_t>(pptr() - next));
+        if (written >= 0)
+            next += written;
+        else if (errno != EINTR)
+            failure_ = errno;
+    }
+    // After a failure nothing more is kept: the program is about to stop.
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return failure_ == 0;
+}
+
+FileOutput::int_type FileOutput::overflow(int_type c)
+{
+    if (!drain())
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+std::streamsize FileOutput::xsputn(const char* text, std::streamsize count)
+{
+    std::streamsize done = 0;
+    while (done < count) {
+        if (pptr() == epptr() && !drain())
+            return done;
+        const std::streamsize room = epptr() - pptr();
+        const std::streamsize part = count - done < room ? count - done : room;
+        std::memcpy(pptr(), text + done, static_cast<std::size_t>(part));
+        pbump(static_cast<int>(part));
+        done += part;
+    }
+    return done;
+}
+
+int FileOutput::sync()
+{
+    return drain() ? 0 : -1;
+}
+
+} // namespace tarsk

@@ -1,0 +1,46 @@
+#include "console/session.h"
+
+#include "console/evaluate.h"
+#include "parser/tarskParser.h"
+
+namespace tarsk {
+
+namespace {
+
+constexpr std::string_view banner =
+    "Tarsk toy language: enter simple formula (e.g. x=3/0 ), \n"
+    "print statement !, or just expression e.g. 3*(5+x)\n"
+    "\n";
+
+// A line over the limit is not evaluated; its diagnostic stands at its first character.
+void reportLongLine(const char* line, std::ostream& out)
+{
+    tarskParser parser(line, out, out);
+    parser.printDiagnostic(line, "line too long (more than 1047 characters)");
+}
+
+} // namespace
+
+SessionEnd runSession(LineInput& input, std::ostream& out)
+{
+    out << banner;
+    static LineBuffer line;
+    for (;;) {
+        const LineInput::Result read = input.next(line);
+        if (read == LineInput::Result::end)
+            break;
+        if (read == LineInput::Result::error)
+            return SessionEnd::readFailed;
+        if (read == LineInput::Result::tooLong)
+            reportLongLine(line, out);
+        else
+            evaluateInputLine(line, out, out);
+        out << '\n';
+        if (!out)
+            return SessionEnd::writeFailed;
+    }
+    out.flush();
+    return out ? SessionEnd::endOfInput : SessionEnd::writeFailed;
+}
+
+} // namespace tarsk

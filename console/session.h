@@ -1,0 +1,17 @@
+// The console loop: the banner, then every line of input evaluated in turn.
+#pragma once
+
+#include "console/lineInput.h"
+
+#include <ostream>
+
+namespace tarsk {
+
+// How a session ended: at the end of input, or on a failed read or write.
+enum class SessionEnd { endOfInput, readFailed, writeFailed };
+
+// Writes the banner, then evaluates every line of input, each line's output followed by
+// an empty line, until input ends or reading or writing fails.
+SessionEnd runSession(LineInput& input, std::ostream& out);
+
+} // namespace tarsk

@@ -1,0 +1,187 @@
+// The arithmetic grammar, one function per rule in the order of the grammar.
+//
+//   sum     = product { blanks ( '+' | '-' ) blanks product }
+//   product = power { blanks ( '*' | '/' ) blanks power }
+//   power   = factor [ blanks '^' blanks factor ]
+//   factor  = [ '+' | '-' ] blanks ( variable | number | '(' blanks sum blanks ')' )
+//   number  = digits [ '.' ] digits [ ( 'e' | 'E' ) [ '+' | '-' ] digit digits ]
+//   digits  = { digit }
+//
+// Combining rules keep their running result in a local: every nested call overwrites
+// the parser's value.
+#include "parser/arithmetic.h"
+
+#include "parser/primitives.h"
+#include "store/references.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace tarsk {
+
+namespace {
+
+// The longest literal accepted, in characters.
+constexpr std::ptrdiff_t maxLiteral = 63;
+
+bool matchDigit(Cursor cursor)
+{
+    return matchRange(cursor, '0', '9');
+}
+
+// digits = { digit }; returns how many were consumed.
+int scanDigits(Cursor cursor)
+{
+    int count = 0;
+    while (matchDigit(cursor))
+        ++count;
+    return count;
+}
+
+// Decimal text to double: beyond the double range gives +infinity, too small gives 0.
+double convertLiteral(const char* first, const char* last)
+{
+    double result = 0.0;
+    const auto converted = std::from_chars(first, last, result);
+    if (converted.ec == std::errc::result_out_of_range) {
+        // from_chars leaves the result alone on a range error; tell the two cases apart
+        // by the exponent's sign (a literal carries no sign of its own).
+        const char* mark = std::find_if(first, last, [](char c) { return c == 'e' || c == 'E'; });
+        const bool tiny = mark != last && mark + 1 != last && mark[1] == '-';
+        result = tiny ? 0.0 : HUGE_VAL;
+    }
+    return result;
+}
+
+} // namespace
+
+// sum = product { blanks ( '+' | '-' ) blanks product }
+bool parseSum(Cursor cursor, tarskParser* parser)
+{
+    parseProduct(cursor, parser);
+    double acc = parser->value;
+    for (;;) {
+        const char* const mark = cursor;
+        skipSpace(cursor, parser);
+        int op = 0;
+        if (!matchAnyOfInto(cursor, op, '+', '-')) {
+            cursor = mark;
+            break;
+        }
+        skipSpace(cursor, parser);
+        parseProduct(cursor, parser);
+        acc = op == '+' ? acc + parser->value : acc - parser->value;
+    }
+    parser->value = acc;
+    return true;
+}
+
+// product = power { blanks ( '*' | '/' ) blanks power }
+bool parseProduct(Cursor cursor, tarskParser* parser)
+{
+    parsePower(cursor, parser);
+    double acc = parser->value;
+    for (;;) {
+        const char* const mark = cursor;
+        skipSpace(cursor, parser);
+        int op = 0;
+        if (!matchAnyOfInto(cursor, op, '*', '/')) {
+            cursor = mark;
+            break;
+        }
+        skipSpace(cursor, parser);
+        parsePower(cursor, parser);
+        acc = op == '*' ? acc * parser->value : acc / parser->value;
+    }
+    parser->value = acc;
+    return true;
+}
+
+// power = factor [ blanks '^' blanks factor ]
+bool parsePower(Cursor cursor, tarskParser* parser)
+{
+    parseFactor(cursor, parser);
+    const double base = parser->value;
+    const char* const mark = cursor;
+    skipSpace(cursor, parser);
+    if (!matchChar(cursor, '^')) {
+        cursor = mark;
+        return true;
+    }
+    skipSpace(cursor, parser);
+    parseFactor(cursor, parser);
+    double exponent = parser->value;
+    if (base <= 0 && exponent < 0 && std::floor(exponent) != exponent) {
+        parser->warn(cursor, "sqrt of negative value illegal");
+        exponent = std::floor(exponent);
+    }
+    parser->value = std::pow(base, exponent);
+    return true;
+}
+
+// factor = [ '+' | '-' ] blanks ( variable | number | '(' blanks sum blanks ')' )
+bool parseFactor(Cursor cursor, tarskParser* parser)
+{
+    int sign = '+';
+    matchAnyOfInto(cursor, sign, '+', '-');
+    skipSpace(cursor, parser);
+    const char* const start = cursor;
+    if (!parseVariable(cursor, parser)) {
+        cursor = start;
+        if (!parseNumber(cursor, parser)) {
+            cursor = start;
+            if (!matchChar(cursor, '('))
+                parser->fail(start, "identifier, number or '(' expected");
+            skipSpace(cursor, parser);
+            parseSum(cursor, parser);
+            skipSpace(cursor, parser);
+            if (!matchChar(cursor, ')'))
+                parser->fail(start, "closing ')' missing");
+        }
+    }
+    if (sign == '-')
+        parser->value = -parser->value;
+    return true;
+}
+
+// number, converted through a fixed buffer of 63 characters.
+bool parseNumber(Cursor cursor, tarskParser* parser)
+{
+    const char* const start = cursor;
+    if (!scanNumber(cursor, parser))
+        return false;
+    const std::ptrdiff_t length = cursor - start;
+    if (length > maxLiteral)
+        parser->fail(cursor, "number too long");
+    char literal[maxLiteral + 1];
+    std::memcpy(literal, start, static_cast<std::size_t>(length));
+    literal[length] = '\0';
+    parser->value = convertLiteral(literal, literal + length);
+    return true;
+}
+
+// number = digits [ '.' ] digits [ ( 'e' | 'E' ) [ '+' | '-' ] digit digits ]
+bool scanNumber(Cursor cursor, tarskParser* parser)
+{
+    const char* const start = cursor;
+    int count = scanDigits(cursor);
+    const bool point = matchChar(cursor, '.');
+    count += scanDigits(cursor);
+    if (count == 0) {
+        if (point)
+            parser->fail(start, "number without digits");
+        cursor = start;
+        return false;
+    }
+    // The exponent mark commits: digits must follow it and its sign.
+    if (matchAnyOf(cursor, 'e', 'E')) {
+        matchAnyOf(cursor, '+', '-');
+        if (scanDigits(cursor) == 0)
+            parser->fail(cursor, "exponent without digits");
+    }
+    return true;
+}
+
+} // namespace tarsk

@@ -1,0 +1,102 @@
+// The order of names and the letter case a stored key keeps.
+#include "store/names.h"
+#include "store/variableTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tarsk {
+namespace {
+
+TEST(CompareNames, OrdersIdentifierCharactersFoldingLetterCase)
+{
+    const std::vector<std::string> ascending = {"_a", "a", "a1", "a_", "ab", "B", "c"};
+    for (std::size_t i = 0; i < ascending.size(); ++i)
+        for (std::size_t j = 0; j < ascending.size(); ++j) {
+            SCOPED_TRACE(ascending[i] + " vs " + ascending[j]);
+            const int result = compareNames(ascending[i], ascending[j]);
+            EXPECT_EQ(result < 0, i < j);
+            EXPECT_EQ(result == 0, i == j);
+        }
+}
+
+TEST(CompareNames, SameNameInAnyLetterCase)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"x", "X", 0},     {"Alpha", "aLPHA", 0}, {"a", "ab", -1},   {"zeta", "z", 1},
+        {"_", "A", -1},    {"Z_", "z0", 1},       {"", "a", -1},     {"\xe9", "z", 1},
+        {"[", "a", -1},    {"[", "A", -1},        {"@", "a", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        const int result = compareNames(c.a, c.b);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign);
+    }
+}
+
+TEST(NameSet, KeepsTheFirstLetterCaseInserted)
+{
+    NameSet names;
+    names.insert("Total");
+    names.insert("TOTAL");
+    names.insert("total");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(*names.begin(), "Total");
+}
+
+class VariableTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { variableTable.clear(); }
+    void TearDown() override { variableTable.clear(); }
+};
+
+TEST_F(VariableTableTest, KeyKeepsTheCaseOfTheFirstStore)
+{
+    storeVariable("x", VariableEntry("x=1", 1.0, {}));
+    storeVariable("X", VariableEntry("X=2", 2.0, {}));
+    ASSERT_EQ(variableTable.size(), 1u);
+    const auto& [key, entry] = *variableTable.begin();
+    EXPECT_EQ(key, "x");
+    EXPECT_EQ(entry.formula, "X=2");
+    EXPECT_EQ(entry.value, 2.0);
+}
+
+TEST_F(VariableTableTest, StoreReplacesReferencesWithoutMerging)
+{
+    storeVariable("y", VariableEntry("y=x+1", 1.0, NameSet{"x"}));
+    storeVariable("Y", VariableEntry("Y=2", 2.0, {}));
+    EXPECT_TRUE(variableTable.at("y").references.empty());
+}
+
+TEST_F(VariableTableTest, FindCreatesNothingAndVariableForCreatesTheDefault)
+{
+    EXPECT_EQ(findVariable("q"), nullptr);
+    EXPECT_TRUE(variableTable.empty());
+    VariableEntry& created = variableFor("Q");
+    EXPECT_EQ(created.formula, "");
+    EXPECT_EQ(created.value, 0.0);
+    EXPECT_TRUE(created.references.empty());
+    EXPECT_EQ(findVariable("q"), &created);
+    storeVariable("q", VariableEntry("q=4", 4.0, {}));
+    EXPECT_EQ(variableTable.begin()->first, "Q");
+}
+
+TEST_F(VariableTableTest, TraversalFollowsNameOrder)
+{
+    for (const char* name : {"c", "B", "ab", "a_", "a1", "a", "_a"})
+        variableFor(name);
+    std::vector<std::string> keys;
+    for (const auto& [key, entry] : variableTable)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"_a", "a", "a1", "a_", "ab", "B", "c"}));
+}
+
+} // namespace
+} // namespace tarsk

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs one session transcript: feeds <case>.in to the program and compares its standard
+# output with <case>.out byte for byte; the exit status must be 0 and nothing may
+# appear on standard error.
+set -u
+program=$1
+input=$2
+expected=${input%.in}.out
+actual=$(mktemp)
+errors=$(mktemp)
+trap 'rm -f "$actual" "$errors"' EXIT
+
+"$program" <"$input" >"$actual" 2>"$errors"
+status=$?
+failed=0
+if [ "$status" -ne 0 ]; then
+  echo "exit status $status, expected 0"
+  failed=1
+fi
+if [ -s "$errors" ]; then
+  echo "unexpected output on standard error:"
+  cat "$errors"
+  failed=1
+fi
+if ! cmp -s "$expected" "$actual"; then
+  echo "standard output differs from $expected:"
+  diff -u --label expected --label actual "$expected" "$actual" | cat -A | head -n 60
+  failed=1
+fi
+exit $failed
