@@ -1,0 +1,67 @@
+// The diagnostic line: the column in spaces, up to three characters, ".. ", the message.
+#include "parser/tarskParser.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace tarsk {
+namespace {
+
+TEST(Diagnostics, ColumnAndExcerpt)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t offset;
+        std::string line;
+    };
+    const std::string x130(130, 'x');
+    const Case cases[] = {
+        {"at the start", "abcdef", 0, "abc.. m\n"},
+        {"three before the end", "abcdef", 3, "   def.. m\n"},
+        {"two before the end", "abcdef", 4, "    ef.. m\n"},
+        {"one before the end", "abcdef", 5, "     f.. m\n"},
+        {"at the end", "abcdef", 6, "      .. m\n"},
+        {"empty text", "", 0, ".. m\n"},
+        {"a tab is one column", "\t\tx", 2, "  x.. m\n"},
+        {"blanks copied as they are", "1\t \r2", 1, " \t \r.. m\n"},
+        {"a NUL inside ends the excerpt", std::string("ab\0cd", 5), 1, " b.. m\n"},
+        {"high bytes copied", "\x80\xff\xe9\xa0", 1, " \xff\xe9\xa0.. m\n"},
+        {"column of 64", x130, 64, std::string(64, ' ') + "xxx.. m\n"},
+        {"column of 65", x130, 65, std::string(65, ' ') + "xxx.. m\n"},
+        {"column of 128", x130, 128, std::string(128, ' ') + "xx.. m\n"},
+        {"column of 130", x130, 130, std::string(130, ' ') + ".. m\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out;
+        std::ostringstream err;
+        const char* cursor = c.text.c_str();
+        tarskParser parser(cursor, out, err);
+        parser.printDiagnostic(c.text.c_str() + c.offset, "m");
+        EXPECT_EQ(err.str(), c.line);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(cursor, c.text.c_str());
+    }
+}
+
+TEST(Diagnostics, WarnReturnsAndFailThrowsAfterOneLine)
+{
+    const std::string text = "3 4";
+    std::ostringstream out;
+    std::ostringstream err;
+    tarskParser parser(text.c_str(), out, err);
+
+    EXPECT_TRUE(parser.warn(text.c_str() + 2, "first"));
+    EXPECT_EQ(err.str(), "  4.. first\n");
+
+    err.str("");
+    EXPECT_THROW(parser.fail(text.c_str(), "second"), tarskParser::tarskParserException);
+    EXPECT_EQ(err.str(), "3 4.. second\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+} // namespace
+} // namespace tarsk
