@@ -78,6 +78,7 @@ TEST(LineInput, SplitsLinesAndSkipsTooLongOnes)
         {"1047 characters, no line feed", max, {{Result::line, max}, end}},
         {"1048 characters", over + "\ny\n", {{Result::tooLong, max}, {Result::line, "y"}, end}},
         {"1048 characters, no line feed", over, {{Result::tooLong, max}, end}},
+        {"1047 characters and a carriage return", max + "\r\ny\n", {{Result::tooLong, max}, {Result::line, "y"}, end}},
         {"a too long line, then an empty one", over + "\n\n", {{Result::tooLong, max}, {Result::line, ""}, end}},
         {"a too long line over several chunks", std::string(200000, '1') + "\n2+2\n",
          {{Result::tooLong, std::string(1047, '1')}, {Result::line, "2+2"}, end}},
