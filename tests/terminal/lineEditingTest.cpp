@@ -1,6 +1,8 @@
 // The program at a pseudo-terminal, as a person types at it: echo, completion, history,
 // Ctrl-C, a pasted block, Ctrl-D. Every wait is for output or for the terminal to leave
 // canonical mode, under a deadline; where no pseudo-terminal can be opened the tests skip.
+// A build without a line editor reads the terminal as it reads a pipe: the tests of
+// typing, pasting, long lines and Ctrl-D hold for it too, those of editing keys skip.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,6 +25,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto deadline = std::chrono::seconds(10);
+constexpr bool hasLineEditor = TARSK_HAS_LINE_EDITOR;
 
 constexpr std::string_view banner =
     "Tarsk toy language: enter simple formula (e.g. x=3/0 ), \r\n"
@@ -113,9 +116,12 @@ protected:
         }
     }
 
-    // The line editor waits for a key with canonical mode off.
-    void waitForLineEditor()
+    // The line editor waits for a key with canonical mode off. Without it the terminal
+    // driver echoes and holds typed lines until the program reads them.
+    void waitUntilReading()
     {
+        if (!hasLineEditor)
+            return;
         const auto stop = Clock::now() + deadline;
         for (;;) {
             termios modes{};
@@ -139,7 +145,7 @@ protected:
     // One line typed when the editor is ready, and the output it must give.
     void enter(std::string_view keys, std::string_view output)
     {
-        waitForLineEditor();
+        waitUntilReading();
         type(keys);
         waitFor(output);
     }
@@ -170,11 +176,22 @@ private:
     std::size_t seen_ = 0;
 };
 
+// Editing keys, completion, history and Ctrl-C come with the line editor only.
+class LineEditorSession : public TerminalSession {
+protected:
+    void SetUp() override
+    {
+        if (!hasLineEditor)
+            GTEST_SKIP() << "built without a line editor";
+        TerminalSession::SetUp();
+    }
+};
+
 TEST_F(TerminalSession, EchoesTypingWithoutPromptAndEvaluatesEachLine)
 {
     waitFor(banner);
     EXPECT_EQ(transcript().find(banner), 0u) << "nothing may come before the banner";
-    waitForLineEditor();
+    waitUntilReading();
     type("1+2");
     waitFor("1+2");
     type("\r");
@@ -183,7 +200,7 @@ TEST_F(TerminalSession, EchoesTypingWithoutPromptAndEvaluatesEachLine)
     enter("x*2\r", ">> = 0.5\r\n\r\n");
 }
 
-TEST_F(TerminalSession, CompletesVariableNamesIgnoringCaseButNeverFileNames)
+TEST_F(LineEditorSession, CompletesVariableNamesIgnoringCaseButNeverFileNames)
 {
     enter("alpha=2\r", ">> alpha= 2\r\n\r\n");
     // After an operator, in another letter case.
@@ -197,7 +214,7 @@ TEST_F(TerminalSession, CompletesVariableNamesIgnoringCaseButNeverFileNames)
     enter("1+be\t\r", "  be.. be not defined (set to 0.0)\r\n>> = 1\r\n\r\n");
 }
 
-TEST_F(TerminalSession, RecallsHistoryWithConsecutiveDuplicatesStoredOnce)
+TEST_F(LineEditorSession, RecallsHistoryWithConsecutiveDuplicatesStoredOnce)
 {
     enter("5\r", ">> = 5\r\n\r\n");
     enter("7\r", ">> = 7\r\n\r\n");
@@ -209,10 +226,10 @@ TEST_F(TerminalSession, RecallsHistoryWithConsecutiveDuplicatesStoredOnce)
     enter("\x1b[A\x1b[D7\r", ">> = 75\r\n\r\n");
 }
 
-TEST_F(TerminalSession, CtrlCDiscardsTheTypedLineAndKeepsTheVariables)
+TEST_F(LineEditorSession, CtrlCDiscardsTheTypedLineAndKeepsTheVariables)
 {
     enter("keep=6\r", ">> keep= 6\r\n\r\n");
-    waitForLineEditor();
+    waitUntilReading();
     type("9*9");
     waitFor("9*9");
     type("\x03");
@@ -245,12 +262,12 @@ TEST_F(TerminalSession, CtrlDOnAnEmptyLineEndsWithStatusZero)
 {
     enter("z=1\r", ">> z= 1\r\n\r\n");
     // On a line with text Ctrl-D does not end the session.
-    waitForLineEditor();
+    waitUntilReading();
     type("z+1");
     waitFor("z+1");
     type("\x04\r");
     waitFor(">> = 2\r\n\r\n");
-    waitForLineEditor();
+    waitUntilReading();
     type("\x04");
     EXPECT_EQ(exitStatus(), 0);
 }
