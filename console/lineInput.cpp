@@ -91,4 +91,13 @@ LineInput::Result LineInput::next(LineBuffer& buffer)
     }
 }
 
+LineInput::Result fitLine(std::string_view text, LineBuffer& buffer)
+{
+    const bool tooLong = text.size() > maxLineLength;
+    const std::size_t kept = tooLong ? maxLineLength : text.size();
+    text.copy(buffer, kept);
+    buffer[kept] = '\0';
+    return tooLong ? LineInput::Result::tooLong : LineInput::Result::line;
+}
+
 } // namespace tarsk

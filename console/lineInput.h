@@ -49,4 +49,8 @@ private:
     const char* end_ = nullptr;
 };
 
+// The same length rule for a line that was read whole by other means (the line editor):
+// line with the text in buffer, or tooLong with its first maxLineLength characters.
+LineInput::Result fitLine(std::string_view text, LineBuffer& buffer);
+
 } // namespace tarsk

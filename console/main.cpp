@@ -3,6 +3,10 @@
 #include "console/output.h"
 #include "console/session.h"
 
+#ifdef TARSK_LINE_EDITOR_READLINE
+#include "console/lineEditor.h"
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -16,6 +20,29 @@ int stopOnFailure(const char* what, int error)
     return 1;
 }
 
+#ifdef TARSK_LINE_EDITOR_READLINE
+// A person at a terminal gets the line editor; piped or redirected input is read as it is.
+bool atTerminal()
+{
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+tarsk::SessionEnd runEditedSession(std::ostream& out)
+{
+    tarsk::LineEditor editor(out);
+    return tarsk::runSession([&editor](tarsk::LineBuffer& line) { return editor.next(line); }, out);
+}
+#endif
+
+tarsk::SessionEnd runConsole(tarsk::LineInput& input, std::ostream& out)
+{
+#ifdef TARSK_LINE_EDITOR_READLINE
+    if (atTerminal())
+        return runEditedSession(out);
+#endif
+    return tarsk::runSession(input, out);
+}
+
 } // namespace
 
 int main()
@@ -23,7 +50,7 @@ int main()
     tarsk::FileOutput standardOutput(STDOUT_FILENO);
     std::ostream out(&standardOutput);
     tarsk::LineInput input(STDIN_FILENO, out);
-    switch (tarsk::runSession(input, out)) {
+    switch (runConsole(input, out)) {
     case tarsk::SessionEnd::readFailed:
         return stopOnFailure("read", input.failure());
     case tarsk::SessionEnd::writeFailed:

@@ -23,10 +23,15 @@ void reportLongLine(const char* line, std::ostream& out)
 
 SessionEnd runSession(LineInput& input, std::ostream& out)
 {
+    return runSession([&input](LineBuffer& line) { return input.next(line); }, out);
+}
+
+SessionEnd runSession(const LineSource& nextLine, std::ostream& out)
+{
     out << banner;
     static LineBuffer line;
     for (;;) {
-        const LineInput::Result read = input.next(line);
+        const LineInput::Result read = nextLine(line);
         if (read == LineInput::Result::end)
             break;
         if (read == LineInput::Result::error)

@@ -3,6 +3,7 @@
 
 #include "console/lineInput.h"
 
+#include <functional>
 #include <ostream>
 
 namespace tarsk {
@@ -13,5 +14,11 @@ enum class SessionEnd { endOfInput, readFailed, writeFailed };
 // Writes the banner, then evaluates every line of input, each line's output followed by
 // an empty line, until input ends or reading or writing fails.
 SessionEnd runSession(LineInput& input, std::ostream& out);
+
+// Where the session takes its lines from: fills the buffer as LineInput::next does.
+using LineSource = std::function<LineInput::Result(LineBuffer&)>;
+
+// The same session over any source of lines, such as the line editor at a terminal.
+SessionEnd runSession(const LineSource& nextLine, std::ostream& out);
 
 } // namespace tarsk

@@ -1,0 +1,184 @@
+#include "console/lineEditor.h"
+
+#include "console/nameCompletion.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <readline/history.h>
+#include <readline/readline.h>
+
+namespace tarsk {
+
+namespace {
+
+// Every character that cannot be part of a name ends the word to complete, so that
+// "1+al" completes "al" and "(b" completes "b".
+constexpr char wordBreaks[] = " \t\n\v\f\r!\"#$%&'()*+,-./:;<=>?@[\\]^`{|}~";
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void noteInterrupt(int)
+{
+    interrupted = 1;
+}
+
+// ----- the line handler -------------------------------------------------------------
+
+bool lineArrived = false;
+char* arrivedLine = nullptr;
+
+// Called by readline with a whole line, or null at the end of input.
+void takeLine(char* line)
+{
+    // Leaves readline's terminal mode while the line is evaluated.
+    rl_callback_handler_remove();
+    lineArrived = true;
+    arrivedLine = line;
+}
+
+void awaitLine()
+{
+    rl_callback_handler_install("", takeLine);
+}
+
+// After Ctrl-C readline has written "^C" but still holds the text; installing the
+// handler again starts from an empty line.
+void discardLine()
+{
+    rl_free_line_state();
+    rl_callback_sigcleanup();
+    rl_callback_handler_remove();
+    rl_crlf();
+    std::fflush(rl_outstream);
+    awaitLine();
+}
+
+// ----- completion -------------------------------------------------------------------
+
+std::vector<std::string> candidates;
+std::size_t nextCandidate = 0;
+
+// readline's generator protocol: state 0 starts a new word; one malloc'ed name per call.
+char* nextName(const char* text, int state)
+{
+    if (state == 0) {
+        candidates = namesBeginningWith(text);
+        nextCandidate = 0;
+    }
+    if (nextCandidate == candidates.size())
+        return nullptr;
+    return strdup(candidates[nextCandidate++].c_str());
+}
+
+char** completeName(const char* text, int, int)
+{
+    rl_attempted_completion_over = 1;
+    return rl_completion_matches(text, nextName);
+}
+
+// Never offers file names, whatever path readline takes to its default completer.
+char* noCompletion(const char*, int)
+{
+    return nullptr;
+}
+
+// ----- history ----------------------------------------------------------------------
+
+void remember(const char* line)
+{
+    if (*line == '\0')
+        return;
+    const HIST_ENTRY* last = history_get(history_base + history_length - 1);
+    if (last == nullptr || std::strcmp(last->line, line) != 0)
+        add_history(line);
+}
+
+// ----- waiting ----------------------------------------------------------------------
+
+// False when a signal came first; true when a key, the end of input or an error can be
+// read. Signals stay blocked from the test for a pending one until ppoll unblocks them,
+// so none slips in between.
+bool waitForKey()
+{
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    bool ready = false;
+    if (interrupted == 0 && rl_pending_signal() == 0) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        ready = ppoll(&input, 1, nullptr, &previous) >= 0 || errno != EINTR;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return ready;
+}
+
+} // namespace
+
+LineEditor::LineEditor(std::ostream& flushBeforeWait) : flushBeforeWait_(flushBeforeWait)
+{
+    // readline passes the signals it catches on to this handler once it has cleaned up.
+    struct sigaction interrupt {};
+    interrupt.sa_handler = noteInterrupt;
+    sigemptyset(&interrupt.sa_mask);
+    sigaction(SIGINT, &interrupt, &previousInterrupt_);
+
+    rl_readline_name = "tarsk";
+    rl_instream = stdin;
+    rl_outstream = stdout;
+    rl_change_environment = 0;
+    rl_persistent_signal_handlers = 1;
+    rl_attempted_completion_function = completeName;
+    rl_completion_entry_function = noCompletion;
+    rl_basic_word_break_characters = wordBreaks;
+    rl_completer_word_break_characters = wordBreaks;
+    using_history();
+    rl_initialize();
+    // After rl_initialize, so that these hold whatever an inputrc says.
+#if RL_READLINE_VERSION >= 0x0801
+    rl_variable_bind("enable-bracketed-paste", "off");
+#endif
+    rl_variable_bind("completion-ignore-case", "on");
+}
+
+LineEditor::~LineEditor()
+{
+    rl_callback_handler_remove();
+    sigaction(SIGINT, &previousInterrupt_, nullptr);
+}
+
+LineInput::Result LineEditor::next(LineBuffer& buffer)
+{
+    flushBeforeWait_.flush();
+    interrupted = 0;
+    lineArrived = false;
+    awaitLine();
+    while (!lineArrived) {
+        if (waitForKey())
+            rl_callback_read_char();
+        else
+            rl_check_signals();
+        if (interrupted != 0 && !lineArrived) {
+            interrupted = 0;
+            discardLine();
+        }
+    }
+    std::fflush(rl_outstream);
+    if (arrivedLine == nullptr)
+        return LineInput::Result::end;
+    remember(arrivedLine);
+    const LineInput::Result result = fitLine(arrivedLine, buffer);
+    std::free(arrivedLine);
+    arrivedLine = nullptr;
+    return result;
+}
+
+} // namespace tarsk

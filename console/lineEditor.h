@@ -1,0 +1,40 @@
+// Reading lines at a terminal through GNU readline.
+//
+// Built only when the line editor is chosen at configure time, and used only when
+// standard input and standard output are both terminals. readline is driven through its
+// callback interface from a poll loop, so that Ctrl-C can throw away the typed text
+// without a long jump across C++ frames. The terminal is in readline's mode only while
+// a line is awaited. readline keeps global state, so there is at most one LineEditor.
+#pragma once
+
+#include "console/lineInput.h"
+
+#include <ostream>
+#include <signal.h>
+
+namespace tarsk {
+
+class LineEditor {
+public:
+    // Sets readline up: no prompt, names completed from the variable table, history in
+    // memory only, bracketed paste off, Ctrl-C caught. flushBeforeWait is flushed
+    // before every wait for a key, since readline writes through C's stdout.
+    explicit LineEditor(std::ostream& flushBeforeWait);
+
+    // Gives SIGINT back its former disposition.
+    ~LineEditor();
+
+    LineEditor(const LineEditor&) = delete;
+    LineEditor& operator=(const LineEditor&) = delete;
+
+    // The next line into buffer under the same length rule as LineInput; end at the end
+    // of input or on Ctrl-D at an empty line. Ctrl-C discards the typed text and waits
+    // for a new line.
+    LineInput::Result next(LineBuffer& buffer);
+
+private:
+    std::ostream& flushBeforeWait_;
+    struct sigaction previousInterrupt_ {};
+};
+
+} // namespace tarsk

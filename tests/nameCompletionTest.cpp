@@ -1,0 +1,48 @@
+// The names offered for completing a typed prefix.
+#include "console/nameCompletion.h"
+#include "store/variableTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tarsk {
+namespace {
+
+class NameCompletionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        variableTable.clear();
+        for (const char* name : {"Alps", "alpha", "al", "beta", "_x", "b2"})
+            storeVariable(name, VariableEntry());
+    }
+    void TearDown() override { variableTable.clear(); }
+};
+
+TEST_F(NameCompletionTest, OffersTheStoredNamesBeginningWithThePrefixInAnyCase)
+{
+    struct Case {
+        const char* prefix;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"", {"_x", "al", "alpha", "Alps", "b2", "beta"}},
+        {"AL", {"al", "alpha", "Alps"}},
+        {"alp", {"alpha", "Alps"}},
+        {"ALPS", {"Alps"}},
+        {"b", {"b2", "beta"}},
+        {"_", {"_x"}},
+        {"alphabet", {}},
+        {"c", {}},
+        {"a_", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        EXPECT_EQ(namesBeginningWith(c.prefix), c.names);
+    }
+}
+
+} // namespace
+} // namespace tarsk

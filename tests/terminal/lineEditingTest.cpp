@@ -1,0 +1,275 @@
+// The program at a pseudo-terminal, as a person types at it: echo, completion, history,
+// Ctrl-C, a pasted block, Ctrl-D. Every wait is for output or for the terminal to leave
+// canonical mode, under a deadline; where no pseudo-terminal can be opened the tests skip.
+// A build without a line editor reads the terminal as it reads a pipe: the tests of
+// typing, pasting, long lines and Ctrl-D hold for it too, those of editing keys skip.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto deadline = std::chrono::seconds(10);
+constexpr bool hasLineEditor = TARSK_HAS_LINE_EDITOR;
+
+constexpr std::string_view banner =
+    "Tarsk toy language: enter simple formula (e.g. x=3/0 ), \r\n"
+    "print statement !, or just expression e.g. 3*(5+x)\r\n"
+    "\r\n";
+
+class TerminalSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char directory[] = "/tmp/tarsk-terminal-XXXXXX";
+        ASSERT_NE(mkdtemp(directory), nullptr);
+        workDirectory_ = directory;
+        // A file the completer must never offer.
+        const std::string file = workDirectory_ + "/beta.txt";
+        const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = 80;
+        child_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (child_ < 0)
+            GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
+        if (child_ == 0)
+            runProgram();
+    }
+
+    void TearDown() override
+    {
+        if (child_ > 0 && !reaped_) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        if (master_ >= 0)
+            ::close(master_);
+        if (!workDirectory_.empty()) {
+            std::remove((workDirectory_ + "/beta.txt").c_str());
+            ::rmdir(workDirectory_.c_str());
+        }
+        EXPECT_EQ(transcript_.find("\x1b[?2004"), std::string::npos)
+            << "bracketed paste was switched on";
+    }
+
+    [[noreturn]] void runProgram()
+    {
+        char term[] = "TERM=xterm";
+        char inputrc[] = "INPUTRC=/dev/null";
+        char home[] = "HOME=/nonexistent";
+        char lang[] = "LANG=C.UTF-8";
+        char* environment[] = {term, inputrc, home, lang, nullptr};
+        if (::chdir(workDirectory_.c_str()) == 0)
+            ::execle(TARSK_PROGRAM, TARSK_PROGRAM, static_cast<char*>(nullptr), environment);
+        std::_Exit(127);
+    }
+
+    // Reads what the program wrote, for at most the given time; false once it closed the
+    // terminal (reading the master then fails with EIO).
+    bool readFor(std::chrono::milliseconds wait)
+    {
+        pollfd output{master_, POLLIN, 0};
+        if (::poll(&output, 1, static_cast<int>(wait.count())) <= 0)
+            return true;
+        char chunk[4096];
+        const ssize_t got = ::read(master_, chunk, sizeof chunk);
+        if (got <= 0)
+            return false;
+        transcript_.append(chunk, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    // Waits until text appears after the place where the last wait ended.
+    void waitFor(std::string_view text)
+    {
+        const auto stop = Clock::now() + deadline;
+        for (;;) {
+            const std::size_t found = transcript_.find(text, seen_);
+            if (found != std::string::npos) {
+                seen_ = found + text.size();
+                return;
+            }
+            ASSERT_LT(Clock::now(), stop) << "no " << ::testing::PrintToString(std::string(text))
+                                          << " in " << ::testing::PrintToString(transcript_);
+            ASSERT_TRUE(readFor(std::chrono::milliseconds(50)))
+                << "the program closed the terminal before writing "
+                << ::testing::PrintToString(std::string(text));
+        }
+    }
+
+    // The line editor waits for a key with canonical mode off. Without it the terminal
+    // driver echoes and holds typed lines until the program reads them.
+    void waitUntilReading()
+    {
+        if (!hasLineEditor)
+            return;
+        const auto stop = Clock::now() + deadline;
+        for (;;) {
+            termios modes{};
+            ASSERT_EQ(::tcgetattr(master_, &modes), 0);
+            if ((modes.c_lflag & ICANON) == 0)
+                return;
+            ASSERT_LT(Clock::now(), stop) << "the terminal stayed in canonical mode";
+            readFor(std::chrono::milliseconds(10));
+        }
+    }
+
+    void type(std::string_view keys)
+    {
+        while (!keys.empty()) {
+            const ssize_t put = ::write(master_, keys.data(), keys.size());
+            ASSERT_GT(put, 0);
+            keys.remove_prefix(static_cast<std::size_t>(put));
+        }
+    }
+
+    // One line typed when the editor is ready, and the output it must give.
+    void enter(std::string_view keys, std::string_view output)
+    {
+        waitUntilReading();
+        type(keys);
+        waitFor(output);
+    }
+
+    // The exit status once the program has ended, or -1 at the deadline.
+    int exitStatus()
+    {
+        const auto stop = Clock::now() + deadline;
+        while (Clock::now() < stop) {
+            readFor(std::chrono::milliseconds(20));
+            int status = 0;
+            if (::waitpid(child_, &status, WNOHANG) == child_) {
+                reaped_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+        }
+        return -1;
+    }
+
+    const std::string& transcript() const { return transcript_; }
+
+private:
+    std::string workDirectory_;
+    pid_t child_ = -1;
+    int master_ = -1;
+    bool reaped_ = false;
+    std::string transcript_;
+    std::size_t seen_ = 0;
+};
+
+// Editing keys, completion, history and Ctrl-C come with the line editor only.
+class LineEditorSession : public TerminalSession {
+protected:
+    void SetUp() override
+    {
+        if (!hasLineEditor)
+            GTEST_SKIP() << "built without a line editor";
+        TerminalSession::SetUp();
+    }
+};
+
+TEST_F(TerminalSession, EchoesTypingWithoutPromptAndEvaluatesEachLine)
+{
+    waitFor(banner);
+    EXPECT_EQ(transcript().find(banner), 0u) << "nothing may come before the banner";
+    waitUntilReading();
+    type("1+2");
+    waitFor("1+2");
+    type("\r");
+    waitFor("\r\n>> = 3\r\n\r\n");
+    enter("x=1/4\r", ">> x= 0.25\r\n\r\n");
+    enter("x*2\r", ">> = 0.5\r\n\r\n");
+}
+
+TEST_F(LineEditorSession, CompletesVariableNamesIgnoringCaseButNeverFileNames)
+{
+    enter("alpha=2\r", ">> alpha= 2\r\n\r\n");
+    // After an operator, in another letter case.
+    enter("1+AL\t\r", ">> = 3\r\n\r\n");
+    // After a parenthesis.
+    enter("(alp\t)*3\r", ">> = 6\r\n\r\n");
+    // Two candidates in different case: Tab completes their common part, "alp".
+    enter("Alps=10\r", ">> Alps= 10\r\n\r\n");
+    enter("AL\tha+1\r", ">> = 3\r\n\r\n");
+    // beta.txt lies in the working directory; "be" stays as typed.
+    enter("1+be\t\r", "  be.. be not defined (set to 0.0)\r\n>> = 1\r\n\r\n");
+}
+
+TEST_F(LineEditorSession, RecallsHistoryWithConsecutiveDuplicatesStoredOnce)
+{
+    enter("5\r", ">> = 5\r\n\r\n");
+    enter("7\r", ">> = 7\r\n\r\n");
+    enter("7\r", ">> = 7\r\n\r\n");
+    enter("8\r", ">> = 8\r\n\r\n");
+    // Up three times: 8, 7, then 5, because the two 7 lines are one entry.
+    enter("\x1b[A\x1b[A\x1b[A\r", ">> = 5\r\n\r\n");
+    // A recalled line can be edited: Up gives 5, Left moves before it.
+    enter("\x1b[A\x1b[D7\r", ">> = 75\r\n\r\n");
+}
+
+TEST_F(LineEditorSession, CtrlCDiscardsTheTypedLineAndKeepsTheVariables)
+{
+    enter("keep=6\r", ">> keep= 6\r\n\r\n");
+    waitUntilReading();
+    type("9*9");
+    waitFor("9*9");
+    type("\x03");
+    waitFor("\r\n");
+    // The next line evaluates alone, and keep survived.
+    enter("keep+1\r", ">> = 7\r\n\r\n");
+    enter("!keep\r", "keep\t6 (keep=6)\r\n\r\n");
+}
+
+TEST_F(TerminalSession, PastedBlockEvaluatesLineByLine)
+{
+    enter("x=4\ry=x+1\r", ">> x= 4\r\n\r\n");
+    waitFor(">> y= 5\r\n\r\n");
+    enter("y\r", ">> = 5\r\n\r\n");
+}
+
+TEST_F(TerminalSession, LongLineGetsTheDiagnosticAndTheSessionGoesOn)
+{
+    // 1047 characters are evaluated; 1048 are not.
+    std::string longest = "1";
+    while (longest.size() < 1047)
+        longest += "+1";
+    ASSERT_EQ(longest.size(), 1047u);
+    enter(longest + "\r", ">> = 524\r\n\r\n");
+    enter(longest + "1\r", "1+1.. line too long (more than 1047 characters)\r\n\r\n");
+    enter("2*2\r", ">> = 4\r\n\r\n");
+}
+
+TEST_F(TerminalSession, CtrlDOnAnEmptyLineEndsWithStatusZero)
+{
+    enter("z=1\r", ">> z= 1\r\n\r\n");
+    // On a line with text Ctrl-D does not end the session.
+    waitUntilReading();
+    type("z+1");
+    waitFor("z+1");
+    type("\x04\r");
+    waitFor(">> = 2\r\n\r\n");
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+}
+
+} // namespace
