@@ -3,7 +3,8 @@
 #   tests/fuzz/runFuzzer.sh BUILD_DIR SECONDS
 # BUILD_DIR is a build configured with -DTARSK_FUZZ=ON. New inputs collect in
 # BUILD_DIR/fuzz-corpus, which starts from the committed seeds and the session
-# transcripts; a crashing input lands in BUILD_DIR/fuzz-artifacts.
+# transcripts; a crashing input lands in BUILD_DIR/fuzz-artifacts. Whatever it finds
+# is mended with a session transcript of the input, which later runs start from.
 set -euo pipefail
 build=$1
 seconds=$2
@@ -20,4 +21,4 @@ exec "$build/tests/fuzz/tarsk_session_fuzzer" \
   -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 -max_len=4096 \
   -dict="$here/tarsk.dict" -print_final_stats=1 \
   -artifact_prefix="$build/fuzz-artifacts/" \
-  "$corpus" "$here/corpus" "$here/regressions"
+  "$corpus" "$here/corpus"
