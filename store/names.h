@@ -3,11 +3,18 @@
 // A name is compared byte by byte with the ASCII letters folded to lower case, so x and
 // X are the same name. Every ordered collection of names in tarsk (the variable table,
 // the references of a formula, the bounds of a listing) uses this order.
+//
+// A formula reads few names and the table stores one set per variable, so NameSet is a
+// sorted array rather than a tree: one allocation per set instead of one per name,
+// which keeps a large table small.
 #pragma once
 
-#include <set>
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tarsk {
 
@@ -25,7 +32,54 @@ struct NameOrder {
     }
 };
 
-// Ordered set of names, holding the first letter-case form inserted of each name.
-using NameSet = std::set<std::string, NameOrder>;
+// Ordered set of names under NameOrder, iterated in ascending order, holding the first
+// letter-case form inserted of each name. Offers the lookups and insertions of a
+// standard ordered set.
+class NameSet {
+public:
+    using value_type = std::string;
+    using key_type = std::string;
+    using size_type = std::size_t;
+    using const_iterator = std::vector<std::string>::const_iterator;
+    using iterator = const_iterator;
+
+    NameSet() = default;
+    NameSet(std::initializer_list<std::string> names);
+    template <class Iterator>
+    NameSet(Iterator first, Iterator last)
+    {
+        for (; first != last; ++first)
+            insert(std::string(*first));
+    }
+
+    const_iterator begin() const noexcept { return names_.begin(); }
+    const_iterator end() const noexcept { return names_.end(); }
+    size_type size() const noexcept { return names_.size(); }
+    bool empty() const noexcept { return names_.empty(); }
+    void clear() noexcept { names_.clear(); }
+
+    // The first member not before name.
+    const_iterator lower_bound(std::string_view name) const noexcept;
+    // The member that is the same name, or end().
+    const_iterator find(std::string_view name) const noexcept;
+    size_type count(std::string_view name) const noexcept { return find(name) == end() ? 0 : 1; }
+    bool contains(std::string_view name) const noexcept { return find(name) != end(); }
+
+    // Inserts name unless the same name is a member; the member and whether it was new.
+    std::pair<const_iterator, bool> insert(std::string name);
+    template <class... Args>
+    std::pair<const_iterator, bool> emplace(Args&&... args)
+    {
+        return insert(std::string(std::forward<Args>(args)...));
+    }
+    // Removes the member that is the same name; how many were removed.
+    size_type erase(std::string_view name);
+
+    // Same members spelt the same way, as for standard sets of strings.
+    friend bool operator==(const NameSet&, const NameSet&) = default;
+
+private:
+    std::vector<std::string> names_;
+};
 
 } // namespace tarsk

@@ -1,6 +1,7 @@
 #include "store/propagation.h"
 
 #include "console/evaluate.h"
+#include "store/readers.h"
 #include "store/variableTable.h"
 
 #include <vector>
@@ -11,15 +12,13 @@ int propagationCount = 0;
 
 namespace {
 
-// The formulas that read name, copied out in table order before any is evaluated, so
-// that no traversal is under way while the nested assignments overwrite entries.
+// The formulas that read name, in table order, copied out before any is evaluated:
+// the nested assignments overwrite the entries they come from.
 std::vector<std::string> collectReaders(const std::string& name)
 {
     std::vector<std::string> formulas;
-    for (const auto& [key, entry] : variableTable)
-        for (const std::string& reference : entry.references)
-            if (compareNames(reference, name) == 0)
-                formulas.push_back(entry.formula);
+    for (const StoredVariable* reader : readersOf(name))
+        formulas.push_back(reader->second.formula);
     return formulas;
 }
 
