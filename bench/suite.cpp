@@ -1,0 +1,166 @@
+// The benchmark suite: pipes generated scripts through the tarsk program and prints, for
+// each workload, lines per second, CPU seconds and peak memory, and the ratios that the
+// performance targets are stated in.
+//
+//   tarsk_workloads path/to/tarsk
+//
+// tarsk figures are the best of a few runs by CPU time; lines per second are lines per
+// CPU second. Scripts are written to a fresh directory under TMPDIR (or /tmp) and removed.
+#include "bench/measure.h"
+#include "bench/workloads.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tarsk::bench;
+
+constexpr int runs = 3;
+
+void printHeader()
+{
+    std::printf("%-34s %9s %8s %8s %11s %9s\n", "workload", "lines", "CPU s", "wall s",
+                "lines/s", "peak MiB");
+}
+
+void printRow(const std::string& name, const Script& script, const Cost& cost)
+{
+    if (!cost.succeeded) {
+        std::printf("%-34s failed\n", name.c_str());
+        return;
+    }
+    const double perSecond = cost.cpuSeconds > 0 ? script.lines / cost.cpuSeconds : 0;
+    std::printf("%-34s %9ld %8.3f %8.3f %11.0f %9.1f\n", name.c_str(), script.lines,
+                cost.cpuSeconds, cost.wallSeconds, perSecond, cost.peakKiB / 1024.0);
+}
+
+// Prints one line of a figure against its target; true when the target holds.
+bool printTarget(const char* what, double figure, const char* target, bool holds)
+{
+    std::printf("    %s: %.2f (target %s: %s)\n", what, figure, target, holds ? "holds" : "MISSED");
+    return holds;
+}
+
+class Suite {
+public:
+    Suite(std::string program, std::filesystem::path directory)
+        : program_(std::move(program)), directory_(std::move(directory))
+    {
+    }
+
+    bool run()
+    {
+        printHeader();
+        bool held = expressions();
+        held = chains() && held;
+        randomReads();
+        sheet();
+        diagnostics();
+        return held;
+    }
+
+private:
+    std::string path(const char* name) const { return (directory_ / name).string(); }
+
+    Cost measure(const std::string& name, const Script& script, int times = runs)
+    {
+        const Cost cost = bestOf(times, {program_}, script.path);
+        printRow(name, script, cost);
+        return cost;
+    }
+
+    // (a), beside bc -l on the same lines where bc is installed.
+    bool expressions()
+    {
+        const Script script = writeExpressions(path("a.txt"), 1'000'000);
+        const Cost tarsk = measure("(a) expressions", script);
+        if (!installed("bc")) {
+            std::printf("    bc is not installed: no comparison\n");
+            return true;
+        }
+        const Cost bc = runProgram({"bc", "-l"}, script.path);
+        printRow("(a) the same lines through bc -l", script, bc);
+        if (!bc.succeeded || !tarsk.succeeded || tarsk.cpuSeconds <= 0)
+            return false;
+        const double ratio = bc.cpuSeconds / tarsk.cpuSeconds;
+        return printTarget("bc -l CPU time over tarsk CPU time", ratio, "at least 5", ratio >= 5);
+    }
+
+    // (b) for 25k to 200k, the growth per doubling and the memory per stored variable.
+    bool chains()
+    {
+        bool held = true;
+        Cost previous;
+        for (const long count : {25'000L, 50'000L, 100'000L, 200'000L}) {
+            const Script script = writeChain(path("b.txt"), count);
+            const Cost cost = measure("(b) chain of " + std::to_string(count), script);
+            if (!cost.succeeded)
+                return false;
+            if (previous.succeeded) {
+                const double growth = cost.cpuSeconds / previous.cpuSeconds;
+                const std::string what = "CPU time growth from " + std::to_string(count / 2);
+                held = printTarget(what.c_str(), growth, "at most 2.3", growth <= 2.3) && held;
+            }
+            previous = cost;
+        }
+        const double bytes = previous.peakKiB * 1024.0 / 200'000;
+        return printTarget("peak memory per stored variable at 200000, bytes", bytes,
+                           "at most 300", bytes <= 300) &&
+               held;
+    }
+
+    void randomReads()
+    {
+        const long count = 200'000;
+        const Cost cost =
+            measure("(c) 200k reading two earlier", writeRandomReads(path("c.txt"), count));
+        if (cost.succeeded)
+            std::printf("    peak memory per stored variable, bytes: %.0f\n",
+                        cost.peakKiB * 1024.0 / count);
+    }
+
+    void sheet()
+    {
+        measure("(d) sheet of 20k, 2k input changes", writeSheet(path("d.txt"), 20'000, 2'000), 1);
+    }
+
+    void diagnostics()
+    {
+        measure("(e) diagnostics and listings",
+                writeDiagnostics(path("e.txt"), 20'000, 1'000'000, 200'000), 1);
+    }
+
+    std::string program_;
+    std::filesystem::path directory_;
+};
+
+std::filesystem::path makeDirectory()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/tarsk-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("tarsk_workloads: mkdtemp");
+        std::exit(2);
+    }
+    return pattern;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s path/to/tarsk\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path directory = makeDirectory();
+    Suite suite(std::filesystem::absolute(argv[1]).string(), directory);
+    const bool held = suite.run();
+    std::filesystem::remove_all(directory);
+    std::printf("%s\n", held ? "all targets hold" : "some target MISSED");
+    return 0;
+}
