@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -18,9 +20,52 @@
 
 namespace tarsk {
 
+namespace nameBytes {
+
+// Only the ASCII letters fold; every other byte, 128 to 255 included, stays as it is.
+inline unsigned fold(unsigned char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+inline bool sameWord(const char* a, const char* b) noexcept
+{
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x == y;
+}
+
+} // namespace nameBytes
+
 // Negative, zero or positive as a sorts before, with, or after b; the end of a name
 // counts as byte 0, so a proper prefix sorts first.
-int compareNames(std::string_view a, std::string_view b) noexcept;
+//
+// Every lookup in the table makes a score of these comparisons, so it is defined here to
+// be inlined. Names met in one lookup mostly share a prefix and mostly agree in letter
+// case: a shared prefix is passed over a word at a time, and letters are folded only
+// where the bytes differ.
+inline int compareNames(std::string_view a, std::string_view b) noexcept
+{
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    std::size_t i = 0;
+    while (common - i >= sizeof(std::uint64_t) && nameBytes::sameWord(a.data() + i, b.data() + i))
+        i += sizeof(std::uint64_t);
+    for (; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x == y)
+            continue;
+        const unsigned foldedX = nameBytes::fold(x);
+        const unsigned foldedY = nameBytes::fold(y);
+        if (foldedX != foldedY)
+            return foldedX < foldedY ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
 
 // Strict weak order of names under compareNames; transparent, so a lookup by
 // string_view builds no string.
