@@ -6,14 +6,26 @@
 
 namespace tarsk {
 
+namespace {
+
+bool keyBefore(const StoredVariable* a, const StoredVariable* b)
+{
+    return compareNames(a->first, b->first) < 0;
+}
+
+} // namespace
+
+void ReaderList::add(const StoredVariable* reader)
+{
+    readers_.insert(std::lower_bound(readers_.begin(), readers_.end(), reader, keyBefore), reader);
+}
+
 void ReaderList::remove(const StoredVariable* reader)
 {
-    // Order does not matter here: readersOf sorts what it hands out.
-    const auto found = std::find(readers_.begin(), readers_.end(), reader);
-    if (found == readers_.end())
-        return;
-    *found = readers_.back();
-    readers_.pop_back();
+    // Keys are distinct, so the reader is the one slot its key can stand at.
+    const auto found = std::lower_bound(readers_.begin(), readers_.end(), reader, keyBefore);
+    if (found != readers_.end() && *found == reader)
+        readers_.erase(found);
 }
 
 void linkReferences(const StoredVariable& reader)
@@ -28,16 +40,11 @@ void unlinkReferences(const StoredVariable& reader)
         variableFor(name).readers.remove(&reader);
 }
 
-std::vector<const StoredVariable*> readersOf(std::string_view name)
+const std::vector<const StoredVariable*>& readersOf(std::string_view name)
 {
+    static const std::vector<const StoredVariable*> none;
     const VariableEntry* entry = findVariable(name);
-    if (entry == nullptr)
-        return {};
-    std::vector<const StoredVariable*> found = entry->readers.readers();
-    std::sort(found.begin(), found.end(), [](const StoredVariable* a, const StoredVariable* b) {
-        return compareNames(a->first, b->first) < 0;
-    });
-    return found;
+    return entry == nullptr ? none : entry->readers.readers();
 }
 
 } // namespace tarsk

@@ -21,7 +21,8 @@ struct VariableEntry;
 // One slot of the variable table: the key and its entry. Slots never move.
 using StoredVariable = std::pair<const std::string, VariableEntry>;
 
-// The slots whose references hold one name, in no particular order.
+// The slots whose references hold one name, kept in ascending NameOrder of their keys,
+// the order in which propagation evaluates them.
 class ReaderList {
 public:
     ReaderList() = default;
@@ -30,7 +31,7 @@ public:
     ReaderList(const ReaderList&) noexcept {}
     ReaderList& operator=(const ReaderList&) noexcept { return *this; }
 
-    void add(const StoredVariable* reader) { readers_.push_back(reader); }
+    void add(const StoredVariable* reader);
     void remove(const StoredVariable* reader);
     const std::vector<const StoredVariable*>& readers() const noexcept { return readers_; }
 
@@ -45,7 +46,8 @@ void linkReferences(const StoredVariable& reader);
 // Takes reader out of the list of every name its references hold.
 void unlinkReferences(const StoredVariable& reader);
 
-// The stored variables whose references hold name, in ascending NameOrder of their keys.
-std::vector<const StoredVariable*> readersOf(std::string_view name);
+// The stored variables whose references hold name, in ascending NameOrder of their keys;
+// valid until the next storeVariable.
+const std::vector<const StoredVariable*>& readersOf(std::string_view name);
 
 } // namespace tarsk
