@@ -12,6 +12,10 @@ int propagationCount = 0;
 
 namespace {
 
+// What a refused pass prints; built once, as it may be printed for most of a long pass.
+const std::string refusal =
+    "stopped: more than " + std::to_string(propagationBudget) + " recursive calls \n";
+
 // The formulas that read name, in table order, copied out before any is evaluated:
 // the nested assignments overwrite the entries they come from.
 std::vector<std::string> collectReaders(const std::string& name)
@@ -28,7 +32,7 @@ void propagateChange(std::string changedName, tarskParser* parser)
 {
     const int pass = propagationCount++;
     if (pass >= propagationBudget) {
-        parser->err << "stopped: more than " << propagationBudget << " recursive calls \n";
+        parser->err << refusal;
         return;
     }
     const std::vector<std::string> formulas = collectReaders(changedName);
