@@ -2,7 +2,9 @@
 
 namespace tarsk {
 
-VariableTable variableTable;
+// The table lasts as long as the process and is never destroyed: freeing every entry
+// one by one at exit would cost a large table a good share of its run for nothing.
+VariableTable& variableTable = *new VariableTable;
 
 const VariableEntry* findVariable(std::string_view name)
 {
