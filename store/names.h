@@ -28,10 +28,12 @@ inline unsigned fold(unsigned char c) noexcept
     return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
 }
 
-inline bool sameWord(const char* a, const char* b) noexcept
+// Whether the Word-sized runs of bytes at a and b are equal.
+template <class Word>
+inline bool sameBytes(const char* a, const char* b) noexcept
 {
-    std::uint64_t x;
-    std::uint64_t y;
+    Word x;
+    Word y;
     std::memcpy(&x, a, sizeof x);
     std::memcpy(&y, b, sizeof y);
     return x == y;
@@ -44,14 +46,16 @@ inline bool sameWord(const char* a, const char* b) noexcept
 //
 // Every lookup in the table makes a score of these comparisons, so it is defined here to
 // be inlined. Names met in one lookup mostly share a prefix and mostly agree in letter
-// case: a shared prefix is passed over a word at a time, and letters are folded only
-// where the bytes differ.
+// case: a shared prefix is passed over eight or four bytes at a time, and letters are
+// folded only where the bytes differ.
 inline int compareNames(std::string_view a, std::string_view b) noexcept
 {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     std::size_t i = 0;
-    while (common - i >= sizeof(std::uint64_t) && nameBytes::sameWord(a.data() + i, b.data() + i))
-        i += sizeof(std::uint64_t);
+    while (common - i >= 8 && nameBytes::sameBytes<std::uint64_t>(a.data() + i, b.data() + i))
+        i += 8;
+    if (common - i >= 4 && nameBytes::sameBytes<std::uint32_t>(a.data() + i, b.data() + i))
+        i += 4;
     for (; i < common; ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);
