@@ -4,8 +4,8 @@
 //
 //   tarsk_workloads path/to/tarsk
 //
-// tarsk figures are the best of a few runs by CPU time; lines per second are lines per
-// CPU second. Scripts are written to a fresh directory under TMPDIR (or /tmp) and removed.
+// Figures are the best of a few runs by CPU time (one run for the long workloads (d) and
+// (e)); lines per second are lines per CPU second. Scripts are written to a fresh directory under TMPDIR (or /tmp) and removed.
 #include "bench/measure.h"
 #include "bench/workloads.h"
 
@@ -19,7 +19,11 @@ namespace {
 
 using namespace tarsk::bench;
 
-constexpr int runs = 3;
+// On a machine that other work shares, a run can only come out slower than the program
+// is, never faster: the cheapest of several runs is the figure that repeats.
+constexpr int runs = 5;
+constexpr int chainRuns = 11;
+constexpr int bcRuns = 2;
 
 void printHeader()
 {
@@ -82,7 +86,7 @@ private:
             std::printf("    bc is not installed: no comparison\n");
             return true;
         }
-        const Cost bc = runProgram({"bc", "-l"}, script.path);
+        const Cost bc = bestOf(bcRuns, {"bc", "-l"}, script.path);
         printRow("(a) the same lines through bc -l", script, bc);
         if (!bc.succeeded || !tarsk.succeeded || tarsk.cpuSeconds <= 0)
             return false;
@@ -91,23 +95,38 @@ private:
     }
 
     // (b) for 25k to 200k, the growth per doubling and the memory per stored variable.
+    // The sizes take turns, run after run, so that a spell of load elsewhere on the
+    // machine slows all of them alike instead of one.
     bool chains()
     {
+        const long counts[] = {25'000, 50'000, 100'000, 200'000};
+        std::vector<Script> scripts;
+        for (const long count : counts) {
+            std::string name = "b";
+            name += std::to_string(count);
+            scripts.push_back(writeChain(path(name.c_str()), count));
+        }
+        std::vector<Cost> best(scripts.size());
+        for (int run = 0; run < chainRuns; ++run)
+            for (std::size_t i = 0; i < scripts.size(); ++i) {
+                const Cost cost = runProgram({program_}, scripts[i].path);
+                if (!cost.succeeded)
+                    best[i] = cost;
+                else if (run == 0 || cost.cpuSeconds < best[i].cpuSeconds)
+                    best[i] = cost;
+            }
         bool held = true;
-        Cost previous;
-        for (const long count : {25'000L, 50'000L, 100'000L, 200'000L}) {
-            const Script script = writeChain(path("b.txt"), count);
-            const Cost cost = measure("(b) chain of " + std::to_string(count), script);
-            if (!cost.succeeded)
+        for (std::size_t i = 0; i < scripts.size(); ++i) {
+            printRow("(b) chain of " + std::to_string(counts[i]), scripts[i], best[i]);
+            if (!best[i].succeeded)
                 return false;
-            if (previous.succeeded) {
-                const double growth = cost.cpuSeconds / previous.cpuSeconds;
-                const std::string what = "CPU time growth from " + std::to_string(count / 2);
+            if (i > 0) {
+                const double growth = best[i].cpuSeconds / best[i - 1].cpuSeconds;
+                const std::string what = "CPU time growth from " + std::to_string(counts[i - 1]);
                 held = printTarget(what.c_str(), growth, "at most 2.3", growth <= 2.3) && held;
             }
-            previous = cost;
         }
-        const double bytes = previous.peakKiB * 1024.0 / 200'000;
+        const double bytes = best.back().peakKiB * 1024.0 / counts[3];
         return printTarget("peak memory per stored variable at 200000, bytes", bytes,
                            "at most 300", bytes <= 300) &&
                held;
