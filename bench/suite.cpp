@@ -5,13 +5,16 @@
 //   tarsk_workloads path/to/tarsk
 //
 // Figures are the best of a few runs by CPU time (one run for the long workloads (d) and
-// (e)); lines per second are lines per CPU second. Scripts are written to a fresh directory under TMPDIR (or /tmp) and removed.
+// (e)); lines per second are lines per CPU second. The growth of the chain is a median of
+// ratios between runs made back to back. Scripts are written to a fresh directory under TMPDIR (or /tmp) and removed.
 #include "bench/measure.h"
 #include "bench/workloads.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,13 @@ bool printTarget(const char* what, double figure, const char* target, bool holds
 {
     std::printf("    %s: %.2f (target %s: %s)\n", what, figure, target, holds ? "holds" : "MISSED");
     return holds;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 class Suite {
@@ -95,38 +105,45 @@ private:
     }
 
     // (b) for 25k to 200k, the growth per doubling and the memory per stored variable.
-    // The sizes take turns, run after run, so that a spell of load elsewhere on the
-    // machine slows all of them alike instead of one.
+    // The speed of a shared machine drifts from one second to the next, so the sizes
+    // take turns, round after round, and each growth is the median over the rounds of
+    // the ratio between two runs made one right after the other.
     bool chains()
     {
         const long counts[] = {25'000, 50'000, 100'000, 200'000};
+        constexpr std::size_t sizes = std::size(counts);
         std::vector<Script> scripts;
         for (const long count : counts) {
             std::string name = "b";
             name += std::to_string(count);
             scripts.push_back(writeChain(path(name.c_str()), count));
         }
-        std::vector<Cost> best(scripts.size());
-        for (int run = 0; run < chainRuns; ++run)
-            for (std::size_t i = 0; i < scripts.size(); ++i) {
-                const Cost cost = runProgram({program_}, scripts[i].path);
-                if (!cost.succeeded)
-                    best[i] = cost;
-                else if (run == 0 || cost.cpuSeconds < best[i].cpuSeconds)
-                    best[i] = cost;
+        std::vector<Cost> best(sizes);
+        std::vector<std::vector<double>> growths(sizes);
+        for (int run = 0; run < chainRuns; ++run) {
+            std::vector<Cost> round;
+            for (std::size_t i = 0; i < sizes; ++i) {
+                round.push_back(runProgram({program_}, scripts[i].path));
+                if (!round[i].succeeded) {
+                    printRow("(b) chain of " + std::to_string(counts[i]), scripts[i], round[i]);
+                    return false;
+                }
+                if (run == 0 || round[i].cpuSeconds < best[i].cpuSeconds)
+                    best[i] = round[i];
+                if (i > 0)
+                    growths[i].push_back(round[i].cpuSeconds / round[i - 1].cpuSeconds);
             }
+        }
         bool held = true;
-        for (std::size_t i = 0; i < scripts.size(); ++i) {
+        for (std::size_t i = 0; i < sizes; ++i) {
             printRow("(b) chain of " + std::to_string(counts[i]), scripts[i], best[i]);
-            if (!best[i].succeeded)
-                return false;
             if (i > 0) {
-                const double growth = best[i].cpuSeconds / best[i - 1].cpuSeconds;
+                const double growth = median(growths[i]);
                 const std::string what = "CPU time growth from " + std::to_string(counts[i - 1]);
                 held = printTarget(what.c_str(), growth, "at most 2.3", growth <= 2.3) && held;
             }
         }
-        const double bytes = best.back().peakKiB * 1024.0 / counts[3];
+        const double bytes = best.back().peakKiB * 1024.0 / counts[sizes - 1];
         return printTarget("peak memory per stored variable at 200000, bytes", bytes,
                            "at most 300", bytes <= 300) &&
                held;
