@@ -55,7 +55,8 @@ BENCHMARK(compareNamePairs);
 
 // One propagation pass in a chain of state.range(0) variables: the pass for the
 // next-to-last variable evaluates the last formula again, whose own pass finds no
-// reader. With the index of readers the cost does not depend on the table's size.
+// reader. With the index of readers a pass costs a few lookups in the table, not a
+// visit of every stored reference, so a table a hundred times larger costs little more.
 void propagationPass(benchmark::State& state)
 {
     DiscardOutput discard;
