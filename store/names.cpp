@@ -11,32 +11,23 @@ NameSet::NameSet(std::initializer_list<std::string> names)
         insert(name);
 }
 
-NameSet::const_iterator NameSet::lower_bound(std::string_view name) const noexcept
+NameSet::const_iterator NameSet::lowerBound(std::string_view name) const noexcept
 {
     return std::lower_bound(names_.begin(), names_.end(), name, NameOrder());
 }
 
 NameSet::const_iterator NameSet::find(std::string_view name) const noexcept
 {
-    const auto found = lower_bound(name);
+    const auto found = lowerBound(name);
     return found != names_.end() && compareNames(*found, name) == 0 ? found : names_.end();
 }
 
 std::pair<NameSet::const_iterator, bool> NameSet::insert(std::string name)
 {
-    const auto position = lower_bound(name);
+    const auto position = lowerBound(name);
     if (position != names_.end() && compareNames(*position, name) == 0)
         return {position, false};
     return {names_.insert(position, std::move(name)), true};
-}
-
-NameSet::size_type NameSet::erase(std::string_view name)
-{
-    const auto found = find(name);
-    if (found == names_.end())
-        return 0;
-    names_.erase(found);
-    return 1;
 }
 
 } // namespace tarsk

@@ -82,52 +82,32 @@ struct NameOrder {
 };
 
 // Ordered set of names under NameOrder, iterated in ascending order, holding the first
-// letter-case form inserted of each name. Offers the lookups and insertions of a
-// standard ordered set.
+// letter-case form inserted of each name.
 class NameSet {
 public:
-    using value_type = std::string;
-    using key_type = std::string;
-    using size_type = std::size_t;
     using const_iterator = std::vector<std::string>::const_iterator;
-    using iterator = const_iterator;
 
     NameSet() = default;
     NameSet(std::initializer_list<std::string> names);
-    template <class Iterator>
-    NameSet(Iterator first, Iterator last)
-    {
-        for (; first != last; ++first)
-            insert(std::string(*first));
-    }
 
     const_iterator begin() const noexcept { return names_.begin(); }
     const_iterator end() const noexcept { return names_.end(); }
-    size_type size() const noexcept { return names_.size(); }
+    std::size_t size() const noexcept { return names_.size(); }
     bool empty() const noexcept { return names_.empty(); }
-    void clear() noexcept { names_.clear(); }
 
-    // The first member not before name.
-    const_iterator lower_bound(std::string_view name) const noexcept;
     // The member that is the same name, or end().
     const_iterator find(std::string_view name) const noexcept;
-    size_type count(std::string_view name) const noexcept { return find(name) == end() ? 0 : 1; }
-    bool contains(std::string_view name) const noexcept { return find(name) != end(); }
 
     // Inserts name unless the same name is a member; the member and whether it was new.
     std::pair<const_iterator, bool> insert(std::string name);
-    template <class... Args>
-    std::pair<const_iterator, bool> emplace(Args&&... args)
-    {
-        return insert(std::string(std::forward<Args>(args)...));
-    }
-    // Removes the member that is the same name; how many were removed.
-    size_type erase(std::string_view name);
 
     // Same members spelt the same way, as for standard sets of strings.
     friend bool operator==(const NameSet&, const NameSet&) = default;
 
 private:
+    // The first member not before name.
+    const_iterator lowerBound(std::string_view name) const noexcept;
+
     std::vector<std::string> names_;
 };
 

@@ -30,7 +30,7 @@ namespace {
     }
     parser->value = entry->value;
     if (parser->references.find(name) == parser->references.end())
-        parser->references.emplace(name);
+        parser->references.insert(std::string(name));
 }
 
 } // namespace
