@@ -8,10 +8,38 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Every allocation in this program, counted so that a benchmark can show how many a
+// line makes.
+std::size_t allocations = 0;
+
+} // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -24,13 +52,17 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
 
-// One typical expression line, parsed, evaluated and printed.
+// One typical expression line, parsed, evaluated and printed; also how many
+// allocations it makes.
 void evaluateExpressionLine(benchmark::State& state)
 {
     DiscardOutput discard;
     std::ostream out(&discard);
+    const std::size_t before = allocations;
     for (auto _ : state)
         evaluateLine("32.383*(15.085+65.093)/7-7.244^2+69", out, out);
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(evaluateExpressionLine);
 
