@@ -5,8 +5,9 @@
 //   tarsk_workloads path/to/tarsk
 //
 // Figures are the best of a few runs by CPU time (one run for the long workloads (d) and
-// (e)); lines per second are lines per CPU second. The growth of the chain is a median of
-// ratios between runs made back to back. Scripts are written to a fresh directory under TMPDIR (or /tmp) and removed.
+// (e)); lines per second are lines per CPU second. The growth of the chain is a median
+// of ratios between runs made back to back. Scripts are written to a fresh directory
+// under TMPDIR (or /tmp) and removed.
 #include "bench/measure.h"
 #include "bench/workloads.h"
 
@@ -193,6 +194,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s path/to/tarsk\n", argv[0]);
         return 2;
     }
+    // Each row as soon as it is measured, also when the output is not a terminal.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::filesystem::path directory = makeDirectory();
     Suite suite(std::filesystem::absolute(argv[1]).string(), directory);
     const bool held = suite.run();
