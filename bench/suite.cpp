@@ -106,9 +106,9 @@ private:
     }
 
     // (b) for 25k to 200k, the growth per doubling and the memory per stored variable.
-    // The speed of a shared machine drifts from one second to the next, so the sizes
-    // take turns, round after round, and each growth is the median over the rounds of
-    // the ratio between two runs made one right after the other.
+    // The speed of a shared machine drifts from one second to the next, so each growth
+    // is the median, over several rounds, of the ratio between two runs made one right
+    // after the other, the smaller size first in one round and second in the next.
     bool chains()
     {
         const long counts[] = {25'000, 50'000, 100'000, 200'000};
@@ -120,30 +120,33 @@ private:
             scripts.push_back(writeChain(path(name.c_str()), count));
         }
         std::vector<Cost> best(sizes);
+        bool failed = false;
+        const auto runChain = [&](std::size_t i) {
+            const Cost cost = runProgram({program_}, scripts[i].path);
+            failed = failed || !cost.succeeded;
+            if (!best[i].succeeded || cost.cpuSeconds < best[i].cpuSeconds)
+                best[i] = cost;
+            return cost.cpuSeconds;
+        };
         std::vector<std::vector<double>> growths(sizes);
-        for (int run = 0; run < chainRuns; ++run) {
-            std::vector<Cost> round;
-            for (std::size_t i = 0; i < sizes; ++i) {
-                round.push_back(runProgram({program_}, scripts[i].path));
-                if (!round[i].succeeded) {
-                    printRow("(b) chain of " + std::to_string(counts[i]), scripts[i], round[i]);
-                    return false;
-                }
-                if (run == 0 || round[i].cpuSeconds < best[i].cpuSeconds)
-                    best[i] = round[i];
-                if (i > 0)
-                    growths[i].push_back(round[i].cpuSeconds / round[i - 1].cpuSeconds);
+        for (int round = 0; round < chainRuns && !failed; ++round)
+            for (std::size_t i = 1; i < sizes; ++i) {
+                const bool smallerFirst = round % 2 == 0;
+                const double first = runChain(smallerFirst ? i - 1 : i);
+                const double second = runChain(smallerFirst ? i : i - 1);
+                growths[i].push_back(smallerFirst ? second / first : first / second);
             }
-        }
-        bool held = true;
+        bool held = !failed;
         for (std::size_t i = 0; i < sizes; ++i) {
             printRow("(b) chain of " + std::to_string(counts[i]), scripts[i], best[i]);
-            if (i > 0) {
+            if (i > 0 && !failed) {
                 const double growth = median(growths[i]);
                 const std::string what = "CPU time growth from " + std::to_string(counts[i - 1]);
                 held = printTarget(what.c_str(), growth, "at most 2.3", growth <= 2.3) && held;
             }
         }
+        if (failed)
+            return false;
         const double bytes = best.back().peakKiB * 1024.0 / counts[sizes - 1];
         return printTarget("peak memory per stored variable at 200000, bytes", bytes,
                            "at most 300", bytes <= 300) &&
