@@ -5,8 +5,8 @@
 //   tarsk_workloads path/to/tarsk
 //
 // Figures are the best of a few runs by CPU time (one run for the long workloads (d) and
-// (e)); lines per second are lines per CPU second. The growth of the chain is a median
-// of ratios between runs made back to back. Scripts are written to a fresh directory
+// (e)); lines per second are lines per CPU second. The ratio to bc and the growth of the
+// chain are medians of ratios between runs made back to back. Scripts are written to a fresh directory
 // under TMPDIR (or /tmp) and removed.
 #include "bench/measure.h"
 #include "bench/workloads.h"
@@ -27,7 +27,7 @@ using namespace tarsk::bench;
 // is, never faster: the cheapest of several runs is the figure that repeats.
 constexpr int runs = 5;
 constexpr int chainRuns = 11;
-constexpr int bcRuns = 2;
+constexpr int bcRuns = 3;
 
 void printHeader()
 {
@@ -88,20 +88,41 @@ private:
         return cost;
     }
 
-    // (a), beside bc -l on the same lines where bc is installed.
+    // (a), beside bc -l on the same lines where bc is installed. As for (b), the ratio
+    // is the median over rounds of two runs made one right after the other.
     bool expressions()
     {
         const Script script = writeExpressions(path("a.txt"), 1'000'000);
-        const Cost tarsk = measure("(a) expressions", script);
         if (!installed("bc")) {
+            measure("(a) expressions", script);
             std::printf("    bc is not installed: no comparison\n");
             return true;
         }
-        const Cost bc = bestOf(bcRuns, {"bc", "-l"}, script.path);
+        const std::vector<std::string> ourCommand = {program_};
+        const std::vector<std::string> bcCommand = {"bc", "-l"};
+        Cost tarsk;
+        Cost bc;
+        std::vector<double> ratios;
+        for (int round = 0; round < bcRuns; ++round) {
+            const bool tarskFirst = round % 2 == 0;
+            const Cost first = runProgram(tarskFirst ? ourCommand : bcCommand, script.path);
+            const Cost second = runProgram(tarskFirst ? bcCommand : ourCommand, script.path);
+            const Cost& ours = tarskFirst ? first : second;
+            const Cost& theirs = tarskFirst ? second : first;
+            if (!ours.succeeded || !theirs.succeeded || ours.cpuSeconds <= 0) {
+                printRow("(a) expressions", script, ours);
+                printRow("(a) the same lines through bc -l", script, theirs);
+                return false;
+            }
+            if (round == 0 || ours.cpuSeconds < tarsk.cpuSeconds)
+                tarsk = ours;
+            if (round == 0 || theirs.cpuSeconds < bc.cpuSeconds)
+                bc = theirs;
+            ratios.push_back(theirs.cpuSeconds / ours.cpuSeconds);
+        }
+        printRow("(a) expressions", script, tarsk);
         printRow("(a) the same lines through bc -l", script, bc);
-        if (!bc.succeeded || !tarsk.succeeded || tarsk.cpuSeconds <= 0)
-            return false;
-        const double ratio = bc.cpuSeconds / tarsk.cpuSeconds;
+        const double ratio = median(ratios);
         return printTarget("bc -l CPU time over tarsk CPU time", ratio, "at least 5", ratio >= 5);
     }
 
