@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace tarsk {
 
@@ -146,19 +145,16 @@ bool parseFactor(Cursor cursor, tarskParser* parser)
     return true;
 }
 
-// number, converted through a fixed buffer of 63 characters.
+// number, of at most 63 characters, converted where it stands in the text: the
+// conversion takes a range, so the literal needs no copy of its own.
 bool parseNumber(Cursor cursor, tarskParser* parser)
 {
     const char* const start = cursor;
     if (!scanNumber(cursor, parser))
         return false;
-    const std::ptrdiff_t length = cursor - start;
-    if (length > maxLiteral)
+    if (cursor - start > maxLiteral)
         parser->fail(cursor, "number too long");
-    char literal[maxLiteral + 1];
-    std::memcpy(literal, start, static_cast<std::size_t>(length));
-    literal[length] = '\0';
-    parser->value = convertLiteral(literal, literal + length);
+    parser->value = convertLiteral(start, cursor);
     return true;
 }
 

@@ -4,10 +4,15 @@
 #pragma once
 
 #include <ostream>
+#include <string_view>
 
 namespace tarsk {
 
 // Writes value on out in general notation with out's precision.
 void writeNumber(std::ostream& out, double value);
+
+// Writes text, value as writeNumber does and a line feed, in one write: a result line
+// ends most lines of a script, and each write of a stream costs its checks again.
+void writeNumberLine(std::ostream& out, std::string_view text, double value);
 
 } // namespace tarsk

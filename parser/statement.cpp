@@ -33,9 +33,7 @@ bool parseExpressionStatement(Cursor cursor, tarskParser* parser)
         return false;
     // With more than blanks after the sum, the statement rule reports what follows.
     if (atBlankRest(cursor, parser)) {
-        parser->out << ">> = ";
-        writeNumber(parser->out, parser->value);
-        parser->out << '\n';
+        writeNumberLine(parser->out, ">> = ", parser->value);
     }
     return true;
 }

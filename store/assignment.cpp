@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tarsk {
 
@@ -17,9 +18,8 @@ namespace {
 // ">> x= 5", the line every stored assignment prints for its value.
 void writeEcho(tarskParser* parser)
 {
-    parser->out << ">> " << parser->target << "= ";
-    writeNumber(parser->out, parser->value);
-    parser->out << '\n';
+    parser->out << ">> " << parser->target;
+    writeNumberLine(parser->out, "= ", parser->value);
 }
 
 } // namespace
@@ -73,8 +73,9 @@ bool parseAssignment(Cursor cursor, tarskParser* parser)
     writeEcho(parser);
     if (parser->checkResult(cursor, parser->value))
         writeEcho(parser);
+    // The parser is done with its references: the stored entry takes them over.
     storeVariable(parser->target,
-                  VariableEntry(parser->lineStart, parser->value, parser->references));
+                  VariableEntry(parser->lineStart, parser->value, std::move(parser->references)));
     propagateChange(parser->target, parser);
     return true;
 }

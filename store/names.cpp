@@ -1,31 +1,33 @@
 #include "store/names.h"
 
-#include <cstddef>
+#include <algorithm>
 
 namespace tarsk {
 
-namespace {
-
-// Only the ASCII letters fold; every other byte, 128 to 255 included, stays as it is.
-unsigned foldLetter(unsigned char c) noexcept
+NameSet::NameSet(std::initializer_list<std::string> names)
 {
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+    names_.reserve(names.size());
+    for (const std::string& name : names)
+        insert(name);
 }
 
-} // namespace
-
-int compareNames(std::string_view a, std::string_view b) noexcept
+NameSet::const_iterator NameSet::lowerBound(std::string_view name) const noexcept
 {
-    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < common; ++i) {
-        const unsigned x = foldLetter(static_cast<unsigned char>(a[i]));
-        const unsigned y = foldLetter(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
+    return std::lower_bound(names_.begin(), names_.end(), name, NameOrder());
+}
+
+NameSet::const_iterator NameSet::find(std::string_view name) const noexcept
+{
+    const auto found = lowerBound(name);
+    return found != names_.end() && compareNames(*found, name) == 0 ? found : names_.end();
+}
+
+std::pair<NameSet::const_iterator, bool> NameSet::insert(std::string name)
+{
+    const auto position = lowerBound(name);
+    if (position != names_.end() && compareNames(*position, name) == 0)
+        return {position, false};
+    return {names_.insert(position, std::move(name)), true};
 }
 
 } // namespace tarsk

@@ -1,6 +1,7 @@
 #include "store/propagation.h"
 
 #include "console/evaluate.h"
+#include "store/readers.h"
 #include "store/variableTable.h"
 
 #include <vector>
@@ -11,15 +12,17 @@ int propagationCount = 0;
 
 namespace {
 
-// The formulas that read name, copied out in table order before any is evaluated, so
-// that no traversal is under way while the nested assignments overwrite entries.
+// What a refused pass prints; built once, as it may be printed for most of a long pass.
+const std::string refusal =
+    "stopped: more than " + std::to_string(propagationBudget) + " recursive calls \n";
+
+// The formulas that read name, in table order, copied out before any is evaluated:
+// the nested assignments overwrite the entries they come from.
 std::vector<std::string> collectReaders(const std::string& name)
 {
     std::vector<std::string> formulas;
-    for (const auto& [key, entry] : variableTable)
-        for (const std::string& reference : entry.references)
-            if (compareNames(reference, name) == 0)
-                formulas.push_back(entry.formula);
+    for (const StoredVariable* reader : readersOf(name))
+        formulas.push_back(reader->second.formula);
     return formulas;
 }
 
@@ -29,7 +32,7 @@ void propagateChange(std::string changedName, tarskParser* parser)
 {
     const int pass = propagationCount++;
     if (pass >= propagationBudget) {
-        parser->err << "stopped: more than " << propagationBudget << " recursive calls \n";
+        parser->err << refusal;
         return;
     }
     const std::vector<std::string> formulas = collectReaders(changedName);

@@ -17,18 +17,31 @@ bool scanIdentifier(Cursor cursor, tarskParser*)
     return true;
 }
 
+namespace {
+
+// The value of a name just scanned, recorded among the parser's references. Kept apart
+// from parseVariable, which mostly only finds that no name starts at the cursor.
+[[gnu::noinline]] void readVariable(std::string_view name, const char* start, tarskParser* parser)
+{
+    const VariableEntry* entry = findVariable(name);
+    if (entry == nullptr) {
+        parser->warn(start, std::string(name) + " not defined (set to 0.0)");
+        entry = &variableFor(name);
+    }
+    parser->value = entry->value;
+    if (parser->references.find(name) == parser->references.end())
+        parser->references.insert(std::string(name));
+}
+
+} // namespace
+
 // variable = name
 bool parseVariable(Cursor cursor, tarskParser* parser)
 {
     const char* const start = cursor;
     if (!scanIdentifier(cursor, parser))
         return false;
-    const std::string_view name(start, static_cast<std::size_t>(cursor - start));
-    if (findVariable(name) == nullptr)
-        parser->warn(start, std::string(name) + " not defined (set to 0.0)");
-    parser->value = variableFor(name).value;
-    if (parser->references.find(name) == parser->references.end())
-        parser->references.emplace(name);
+    readVariable(std::string_view(start, static_cast<std::size_t>(cursor - start)), start, parser);
     return true;
 }
 

@@ -2,7 +2,9 @@
 
 namespace tarsk {
 
-VariableTable variableTable;
+// The table lasts as long as the process and is never destroyed: freeing every entry
+// one by one at exit would cost a large table a good share of its run for nothing.
+VariableTable& variableTable = *new VariableTable;
 
 const VariableEntry* findVariable(std::string_view name)
 {
@@ -10,17 +12,33 @@ const VariableEntry* findVariable(std::string_view name)
     return found == variableTable.end() ? nullptr : &found->second;
 }
 
-VariableEntry& variableFor(std::string_view name)
+namespace {
+
+StoredVariable& slotFor(std::string_view name)
 {
     auto found = variableTable.lower_bound(name);
     if (found == variableTable.end() || compareNames(found->first, name) != 0)
         found = variableTable.emplace_hint(found, std::string(name), VariableEntry());
-    return found->second;
+    return *found;
 }
 
-void storeVariable(std::string_view name, const VariableEntry& entry)
+} // namespace
+
+VariableEntry& variableFor(std::string_view name)
 {
-    variableFor(name) = entry;
+    return slotFor(name).second;
+}
+
+void storeVariable(std::string_view name, VariableEntry entry)
+{
+    StoredVariable& slot = slotFor(name);
+    // A formula evaluated again mostly reads what it read before; then the index stands.
+    const bool sameReferences = slot.second.references == entry.references;
+    if (!sameReferences)
+        unlinkReferences(slot);
+    slot.second = std::move(entry);
+    if (!sameReferences)
+        linkReferences(slot);
 }
 
 } // namespace tarsk

@@ -1,0 +1,118 @@
+// Microbenchmarks of the hot paths, through the library the program is built from.
+#include "console/evaluate.h"
+#include "parser/tarskParser.h"
+#include "store/names.h"
+#include "store/propagation.h"
+#include "store/variableTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every allocation in this program, counted so that a benchmark can show how many a
+// line makes.
+std::size_t allocations = 0;
+
+} // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace {
+
+using namespace tarsk;
+
+// Takes whatever is written and keeps nothing, so that only tarsk's own work is timed.
+class DiscardOutput : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+// One typical expression line, parsed, evaluated and printed; also how many
+// allocations it makes.
+void evaluateExpressionLine(benchmark::State& state)
+{
+    DiscardOutput discard;
+    std::ostream out(&discard);
+    const std::size_t before = allocations;
+    for (auto _ : state)
+        evaluateLine("32.383*(15.085+65.093)/7-7.244^2+69", out, out);
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(evaluateExpressionLine);
+
+// Pairs of names as the table meets them: different early, same up to a late digit,
+// and the same name in another letter case.
+void compareNamePairs(benchmark::State& state)
+{
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"x", "y"},
+        {"v12345", "v12346"},
+        {"total_price", "Total_Price"},
+        {"r199998", "r19999"},
+        {"alpha", "Beta"},
+        {"sheet_row_1024_column_12", "sheet_row_1024_column_13"},
+    };
+    for (auto _ : state)
+        for (const auto& [a, b] : pairs)
+            benchmark::DoNotOptimize(compareNames(a, b));
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(pairs.size()));
+}
+BENCHMARK(compareNamePairs);
+
+// One propagation pass in a chain of state.range(0) variables: the pass for the
+// next-to-last variable evaluates the last formula again, whose own pass finds no
+// reader. With the index of readers a pass costs a few lookups in the table, not a
+// visit of every stored reference, so a table a hundred times larger costs little more.
+void propagationPass(benchmark::State& state)
+{
+    DiscardOutput discard;
+    std::ostream out(&discard);
+    variableTable.clear();
+    const long count = state.range(0);
+    char line[64];
+    evaluateInputLine("v0=1", out, out);
+    for (long i = 1; i < count; ++i) {
+        std::snprintf(line, sizeof line, "v%ld=v%ld+1", i, i - 1);
+        evaluateInputLine(line, out, out);
+    }
+    std::snprintf(line, sizeof line, "v%ld", count - 2);
+    const std::string changed = line;
+    const char* text = "";
+    tarskParser parser(text, out, out);
+    for (auto _ : state) {
+        propagationCount = 0;
+        propagateChange(changed, &parser);
+    }
+    variableTable.clear();
+}
+BENCHMARK(propagationPass)->Arg(1'000)->Arg(100'000);
+
+} // namespace
+
+BENCHMARK_MAIN();
