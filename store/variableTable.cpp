@@ -2,9 +2,7 @@
 
 namespace tarsk {
 
-// The table lasts as long as the process and is never destroyed: freeing every entry
-// one by one at exit would cost a large table a good share of its run for nothing.
-VariableTable& variableTable = *new VariableTable;
+VariableTable variableTable;
 
 const VariableEntry* findVariable(std::string_view name)
 {

@@ -34,7 +34,7 @@ struct VariableEntry {
 using VariableTable = std::map<std::string, VariableEntry, NameOrder>;
 
 // Every stored variable, in ascending NameOrder.
-extern VariableTable& variableTable;
+extern VariableTable variableTable;
 
 // The entry stored under the same name, or null; creates nothing.
 const VariableEntry* findVariable(std::string_view name);
