@@ -28,8 +28,9 @@ public:
     ReaderList() = default;
     // The list belongs to the slot, not to the value stored in it: copying an entry, or
     // assigning one over a stored entry, leaves the stored list as it was.
-    ReaderList(const ReaderList&) noexcept {}
-    ReaderList& operator=(const ReaderList&) noexcept { return *this; }
+    // (Defined where the table's entry type is complete.)
+    ReaderList(const ReaderList&) noexcept;
+    ReaderList& operator=(const ReaderList&) noexcept;
 
     void add(const StoredVariable* reader);
     void remove(const StoredVariable* reader);
