@@ -15,13 +15,6 @@ bool keyBefore(const StoredVariable* a, const StoredVariable* b)
 
 } // namespace
 
-ReaderList::ReaderList(const ReaderList&) noexcept {}
-
-ReaderList& ReaderList::operator=(const ReaderList&) noexcept
-{
-    return *this;
-}
-
 void ReaderList::add(const StoredVariable* reader)
 {
     readers_.insert(std::lower_bound(readers_.begin(), readers_.end(), reader, keyBefore), reader);

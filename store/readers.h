@@ -25,13 +25,6 @@ using StoredVariable = std::pair<const std::string, VariableEntry>;
 // the order in which propagation evaluates them.
 class ReaderList {
 public:
-    ReaderList() = default;
-    // The list belongs to the slot, not to the value stored in it: copying an entry, or
-    // assigning one over a stored entry, leaves the stored list as it was.
-    // (Defined where the table's entry type is complete.)
-    ReaderList(const ReaderList&) noexcept;
-    ReaderList& operator=(const ReaderList&) noexcept;
-
     void add(const StoredVariable* reader);
     void remove(const StoredVariable* reader);
     const std::vector<const StoredVariable*>& readers() const noexcept { return readers_; }

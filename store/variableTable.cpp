@@ -1,5 +1,7 @@
 #include "store/variableTable.h"
 
+#include <utility>
+
 namespace tarsk {
 
 VariableTable variableTable;
@@ -30,11 +32,15 @@ VariableEntry& variableFor(std::string_view name)
 void storeVariable(std::string_view name, VariableEntry entry)
 {
     StoredVariable& slot = slotFor(name);
+    VariableEntry& stored = slot.second;
     // A formula evaluated again mostly reads what it read before; then the index stands.
-    const bool sameReferences = slot.second.references == entry.references;
+    const bool sameReferences = stored.references == entry.references;
     if (!sameReferences)
         unlinkReferences(slot);
-    slot.second = std::move(entry);
+    // Field by field: the slot's own list of readers stays as it is.
+    stored.formula = std::move(entry.formula);
+    stored.value = entry.value;
+    stored.references = std::move(entry.references);
     if (!sameReferences)
         linkReferences(slot);
 }

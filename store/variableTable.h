@@ -17,8 +17,8 @@ namespace tarsk {
 
 // A stored variable: the line that last assigned it, its value and the names that line
 // read. The default entry (empty formula, 0, no references) stands for a variable that
-// only a reference created. Copying an entry copies those three; `readers` stays with
-// the slot it belongs to.
+// only a reference created. `readers` belongs to the slot: storeVariable replaces the
+// other three and leaves it.
 struct VariableEntry {
     std::string formula;
     double value;
