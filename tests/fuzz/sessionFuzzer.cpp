@@ -8,6 +8,7 @@
 // its value is finite, and the same input always gives the same output.
 #include "console/lineInput.h"
 #include "console/session.h"
+#include "parser/primitives.h"
 #include "store/propagation.h"
 #include "store/references.h"
 #include "store/variableTable.h"
@@ -58,15 +59,13 @@ std::size_t countEmptyLines(std::string_view output)
 bool assignsItself(const std::string& key, const std::string& formula)
 {
     const char* cursor = formula.c_str();
-    while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r' || *cursor == '\v')
-        ++cursor;
+    tarsk::skipSpace(cursor, nullptr);
     const char* const start = cursor;
     if (!tarsk::scanIdentifier(cursor, nullptr))
         return false;
     if (tarsk::compareNames(key, std::string_view(start, cursor - start)) != 0)
         return false;
-    while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r' || *cursor == '\v')
-        ++cursor;
+    tarsk::skipSpace(cursor, nullptr);
     return *cursor == '=';
 }
 
