@@ -1,5 +1,6 @@
 #include "bench/measure.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -59,16 +60,19 @@ Cost runProgram(const std::vector<std::string>& command, const std::string& inpu
     return cost;
 }
 
+void keepCheapest(Cost& best, const Cost& next)
+{
+    const long peak = std::max(best.peakKiB, next.peakKiB);
+    if (!best.succeeded || (next.succeeded && next.cpuSeconds < best.cpuSeconds))
+        best = next;
+    best.peakKiB = peak;
+}
+
 Cost bestOf(int runs, const std::vector<std::string>& command, const std::string& inputPath)
 {
     Cost best = runProgram(command, inputPath);
-    for (int run = 1; run < runs && best.succeeded; ++run) {
-        const Cost next = runProgram(command, inputPath);
-        const long peak = next.peakKiB > best.peakKiB ? next.peakKiB : best.peakKiB;
-        if (next.cpuSeconds < best.cpuSeconds)
-            best = next;
-        best.peakKiB = peak;
-    }
+    for (int run = 1; run < runs && best.succeeded; ++run)
+        keepCheapest(best, runProgram(command, inputPath));
     return best;
 }
 

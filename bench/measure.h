@@ -19,6 +19,10 @@ struct Cost {
 // inputPath and standard output and standard error discarded, and waits for it.
 Cost runProgram(const std::vector<std::string>& command, const std::string& inputPath);
 
+// Keeps in best the cheaper by CPU time of best and next, a successful run before a
+// failed one, and the higher peak memory of the two.
+void keepCheapest(Cost& best, const Cost& next);
+
 // The cheapest of runs runs by CPU time, with the highest peak memory of them.
 Cost bestOf(int runs, const std::vector<std::string>& command, const std::string& inputPath);
 

@@ -6,8 +6,8 @@
 //
 // Figures are the best of a few runs by CPU time (one run for the long workloads (d) and
 // (e)); lines per second are lines per CPU second. The runs of tarsk and of bc take
-// turns; the growth of the chain is a median of ratios between runs made back to back. Scripts are written to a fresh directory
-// under TMPDIR (or /tmp) and removed.
+// turns; the growth of the chain is a median of ratios between runs made back to back.
+// Scripts are written to a fresh directory under TMPDIR (or /tmp) and removed.
 #include "bench/measure.h"
 #include "bench/workloads.h"
 
@@ -104,10 +104,6 @@ private:
         const std::vector<std::string> bcCommand = {"bc", "-l"};
         Cost tarsk = runProgram(ourCommand, script.path);
         Cost bc;
-        const auto keepCheapest = [](Cost& best, const Cost& next) {
-            if (!best.succeeded || (next.succeeded && next.cpuSeconds < best.cpuSeconds))
-                best = next;
-        };
         for (int round = 0; round < bcRuns && tarsk.succeeded; ++round) {
             keepCheapest(bc, runProgram(bcCommand, script.path));
             for (int run = 0; run < runs / 2; ++run)
@@ -140,8 +136,7 @@ private:
         const auto runChain = [&](std::size_t i) {
             const Cost cost = runProgram({program_}, scripts[i].path);
             failed = failed || !cost.succeeded;
-            if (!best[i].succeeded || cost.cpuSeconds < best[i].cpuSeconds)
-                best[i] = cost;
+            keepCheapest(best[i], cost);
             return cost.cpuSeconds;
         };
         std::vector<std::vector<double>> growths(sizes);
