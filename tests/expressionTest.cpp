@@ -163,6 +163,14 @@ TEST_F(ExpressionTest, ReportsTheFirstFaultAtItsColumn)
         {"0x10", 1, extra},
         {"(1)(2)", 3, extra},
         {"2\xa0", 1, extra},
+        // No rule keeps the blanks after its last operand; the statement rule skips them.
+        {"1+2 \t3", 5, extra},
+        {"1 \t+ \t2\t 3", 9, extra},
+        {"2*3\t 4", 5, extra},
+        {"-\t2 \t4", 5, extra},
+        {"2^3 \t^2", 5, extra},
+        {"(1) \t(2)", 5, extra},
+        {"( 1 \t) \t.5", 8, extra},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("line \"" + c.line.substr(0, 80) + "\"");
@@ -191,6 +199,10 @@ TEST_F(ExpressionTest, WarnsOfAFractionalExponentAndGoesOn)
         {"0^-0.5 4", std::string(6, ' ') + " 4" + sqrt + std::string(7, ' ') +
                          "4.. end of input expected\n"},
         {"(0^-0.5", std::string(7, ' ') + sqrt + "(0^.. closing ')' missing\n"},
+        // The warning stands before the blanks that follow the exponent.
+        {"(0^-0.5\t)", std::string(7, ' ') + "\t)" + sqrt + ">> = inf\n"},
+        {"0^-0.5 \t*2", std::string(6, ' ') + " \t*" + sqrt + ">> = inf\n"},
+        {"-4 ^ -0.5\t \t", std::string(9, ' ') + "\t \t" + sqrt + ">> = -0.25\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("line \"" + c.line + "\"");

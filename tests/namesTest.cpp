@@ -33,6 +33,28 @@ TEST(CompareNames, SameNameInAnyLetterCase)
         {"x", "X", 0},     {"Alpha", "aLPHA", 0}, {"a", "ab", -1},   {"zeta", "z", 1},
         {"_", "A", -1},    {"Z_", "z0", 1},       {"", "a", -1},     {"\xe9", "z", 1},
         {"[", "a", -1},    {"[", "A", -1},        {"@", "a", -1},
+        // Long names, whose shared prefix is passed over several bytes at a time: the
+        // letter case differs at byte 0, 7, 8, 15, 16 or the last byte, alone or next
+        // to a byte that differs after folding.
+        {"abcdefghijklmnopq", "Abcdefghijklmnopq", 0},
+        {"abcdefghijklmnopq", "abcdefgHijklmnopq", 0},
+        {"abcdefghijklmnopq", "abcdefghIjklmnopq", 0},
+        {"abcdefghijklmnopq", "abcdefghijklmnoPq", 0},
+        {"abcdefghijklmnopq", "abcdefghijklmnopQ", 0},
+        {"abcdefghijklmnopqrstu", "ABCDEFGHIJKLMNOPQRSTU", 0},
+        {"abcdefghijklmnopqrstu", "abcdefghijklmnopqrstU", 0},
+        {"abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwX", 0},
+        {"abcdefghijklmnopq", "Bbcdefghijklmnopq", -1},
+        {"abcdefghijklmnopq", "abcdefgIijklmnopq", -1},
+        {"abcdefghijklmnopq", "abcdefghHjklmnopq", 1},
+        {"abcdefghijklmnopq", "abcdefghijklmnoQq", -1},
+        {"abcdefghijklmnopq", "abcdefghijklmnopP", 1},
+        {"abcdefghijklmnopqrstu", "abcdefghijklmnopqrsXu", -1},
+        {"abcdefghijklmnopqrstu", "abcdefghijklmnopqrstT", 1},
+        {"abcdefghIjklmnopq", "abcdefgh_jklmnopq", 1},
+        {"abcdefghijklmnopQ", "abcdefghijklmnop_", 1},
+        {"abcdefghijklmnopq", "ABCDEFGHIJKLMNOPQR", -1},
+        {"ABCDEFGHIJKLMNOPQRSTUVWX", "abcdefghijklmnopqrstuvw", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -49,6 +71,49 @@ TEST(NameSet, KeepsTheFirstLetterCaseInserted)
     names.insert("total");
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(*names.begin(), "Total");
+}
+
+// Members b, D and f; every probe lies below, between, above or on a member, in either
+// letter case.
+TEST(NameSet, FindsAndInsertsBelowBetweenAndAboveTheMembers)
+{
+    struct Case {
+        const char* name;
+        const char* member; // the member found, or null
+        std::vector<std::string> afterInsert;
+    };
+    const Case cases[] = {
+        {"_", nullptr, {"_", "b", "D", "f"}},
+        {"a", nullptr, {"a", "b", "D", "f"}},
+        {"A", nullptr, {"A", "b", "D", "f"}},
+        {"B", "b", {"b", "D", "f"}},
+        {"b", "b", {"b", "D", "f"}},
+        {"b0", nullptr, {"b", "b0", "D", "f"}},
+        {"c", nullptr, {"b", "c", "D", "f"}},
+        {"C", nullptr, {"b", "C", "D", "f"}},
+        {"d", "D", {"b", "D", "f"}},
+        {"e", nullptr, {"b", "D", "e", "f"}},
+        {"F", "f", {"b", "D", "f"}},
+        {"f_", nullptr, {"b", "D", "f", "f_"}},
+        {"g", nullptr, {"b", "D", "f", "g"}},
+        {"Z", nullptr, {"b", "D", "f", "Z"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NameSet names{"f", "b", "D"};
+        const auto found = names.find(c.name);
+        if (c.member == nullptr) {
+            EXPECT_TRUE(found == names.end());
+        } else {
+            ASSERT_TRUE(found != names.end());
+            EXPECT_EQ(*found, c.member);
+        }
+        const auto [position, inserted] = names.insert(c.name);
+        EXPECT_EQ(inserted, c.member == nullptr);
+        EXPECT_EQ(*position, c.member == nullptr ? c.name : c.member);
+        EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()), c.afterInsert);
+        EXPECT_TRUE(names.find(c.name) != names.end());
+    }
 }
 
 class VariableTableTest : public ::testing::Test {

@@ -273,3 +273,37 @@ TEST_F(TerminalSession, CtrlDOnAnEmptyLineEndsWithStatusZero)
 }
 
 } // namespace
+
+// ----- what a session at a terminal shows between the lines -------------------------
+
+namespace {
+
+TEST_F(TerminalSession, TypedLinesFollowTheBannerAndTheEmptyLinesDirectly)
+{
+    waitFor(banner);
+    enter("1+2\r", ">> = 3\r\n\r\n");
+    enter("4*5\r", ">> = 20\r\n\r\n");
+    EXPECT_EQ(transcript(), std::string(banner) + "1+2\r\n>> = 3\r\n\r\n4*5\r\n>> = 20\r\n\r\n");
+}
+
+TEST_F(LineEditorSession, AnEmptyLineIsNotRemembered)
+{
+    enter("5\r", ">> = 5\r\n\r\n");
+    enter("\r", ".. identifier, number or '(' expected\r\n\r\n");
+    // Up recalls 5, the last line that held text.
+    enter("\x1b[A\r", "5\r\n>> = 5\r\n\r\n");
+}
+
+TEST_F(LineEditorSession, CtrlCShowsCaretC)
+{
+    waitFor(banner);
+    waitUntilReading();
+    type("9*9");
+    waitFor("9*9");
+    type("\x03");
+    waitFor("^C\r\n");
+    EXPECT_EQ(transcript(), std::string(banner) + "9*9^C\r\n");
+    enter("2+2\r", ">> = 4\r\n\r\n");
+}
+
+} // namespace
