@@ -163,7 +163,8 @@ TEST_F(ExpressionTest, ReportsTheFirstFaultAtItsColumn)
         {"0x10", 1, extra},
         {"(1)(2)", 3, extra},
         {"2\xa0", 1, extra},
-        // No rule keeps the blanks after its last operand; the statement rule skips them.
+        // Blanks and tabs after a sum, product, power or parenthesis: the first other
+        // character is reported.
         {"1+2 \t3", 5, extra},
         {"1 \t+ \t2\t 3", 9, extra},
         {"2*3\t 4", 5, extra},
