@@ -138,6 +138,8 @@ LineEditor::LineEditor(std::ostream& flushBeforeWait) : flushBeforeWait_(flushBe
     rl_persistent_signal_handlers = 1;
     rl_attempted_completion_function = completeName;
     rl_completion_entry_function = noCompletion;
+    // Candidates are listed as the generator gives them: in the table's order.
+    rl_sort_completion_matches = 0;
     rl_basic_word_break_characters = wordBreaks;
     rl_completer_word_break_characters = wordBreaks;
     using_history();

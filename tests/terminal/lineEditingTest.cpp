@@ -214,6 +214,27 @@ TEST_F(LineEditorSession, CompletesVariableNamesIgnoringCaseButNeverFileNames)
     enter("1+be\t\r", "  be.. be not defined (set to 0.0)\r\n>> = 1\r\n\r\n");
 }
 
+TEST_F(LineEditorSession, ListsCandidatesInTableOrderOnceATabCompletesNothingMore)
+{
+    enter("Beta=1\r", ">> Beta= 1\r\n\r\n");
+    enter("alpha=2\r", ">> alpha= 2\r\n\r\n");
+    enter("alphabet=3\r", ">> alphabet= 3\r\n\r\n");
+    // Every name fits the empty word after "+" and they share no first letter: the first
+    // Tab completes nothing, the second lists them in the order of "!", not of ASCII,
+    // each in a column as wide as the longest name and two blanks.
+    enter("1+\t\t", "\r\nalpha     alphabet  Beta      \r\n");
+    enter("0\r", ">> = 1\r\n\r\n");
+    // "al" completes to "alpha", common to two names; the second Tab finds nothing more to
+    // complete, and only the third lists the two. A list at the second Tab would be
+    // repeated by the third.
+    enter("al\t\t\t\r", ">> = 2\r\n\r\n");
+    const std::string pair = "\r\nalpha     alphabet  \r\n";
+    const std::size_t first = transcript().find(pair);
+    ASSERT_NE(first, std::string::npos) << ::testing::PrintToString(transcript());
+    EXPECT_EQ(transcript().find(pair, first + 1), std::string::npos)
+        << ::testing::PrintToString(transcript());
+}
+
 TEST_F(LineEditorSession, RecallsHistoryWithConsecutiveDuplicatesStoredOnce)
 {
     enter("5\r", ">> = 5\r\n\r\n");
