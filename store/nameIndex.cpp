@@ -51,8 +51,7 @@ void NameIndex::insert(StoredVariable* slot) noexcept
 
 void NameIndex::clear() noexcept
 {
-    cells_.clear();
-    cells_.shrink_to_fit();
+    std::vector<Cell>().swap(cells_);
     used_ = 0;
 }
 

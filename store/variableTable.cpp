@@ -59,7 +59,7 @@ void storeVariable(std::string_view name, VariableEntry entry)
         linkReferences(slot);
 }
 
-FormulaText formulaText(std::string_view name, const char* text)
+FormulaText formulaFor(std::string_view name, const char* text)
 {
     const VariableEntry* stored = findVariable(name);
     if (stored != nullptr && stored->formula.c_str() == text)

@@ -92,6 +92,6 @@ void storeVariable(std::string_view name, VariableEntry entry);
 
 // The formula text to store for the variable name assigned by text: the stored formula
 // itself when text is that formula being evaluated again, else a copy of text.
-FormulaText formulaText(std::string_view name, const char* text);
+FormulaText formulaFor(std::string_view name, const char* text);
 
 } // namespace tarsk
