@@ -74,8 +74,8 @@ bool parseAssignment(Cursor cursor, tarskParser* parser)
     if (parser->checkResult(cursor, parser->value))
         writeEcho(parser);
     // The parser is done with its references: the stored entry takes them over.
-    storeVariable(parser->target,
-                  VariableEntry(parser->lineStart, parser->value, std::move(parser->references)));
+    storeVariable(parser->target, VariableEntry(formulaFor(parser->target, parser->lineStart),
+                                                parser->value, std::move(parser->references)));
     propagateChange(parser->target, parser);
     return true;
 }

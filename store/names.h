@@ -71,6 +71,26 @@ inline int compareNames(std::string_view a, std::string_view b) noexcept
     return a.size() < b.size() ? -1 : 1;
 }
 
+// Whether a and b are the same name: they differ at most in letter case.
+inline bool sameName(std::string_view a, std::string_view b) noexcept
+{
+    return a.size() == b.size() && compareNames(a, b) == 0;
+}
+
+// A hash of the name with its letters folded, so that the same name in any letter case
+// has the same hash: 64-bit FNV-1a over the folded bytes, then mixed so that the low bits
+// that pick a cell of a hash index depend on every byte.
+inline std::size_t hashName(std::string_view name) noexcept
+{
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : name)
+        hash = (hash ^ nameBytes::fold(static_cast<unsigned char>(c))) * 1099511628211u;
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdu;
+    hash ^= hash >> 33;
+    return static_cast<std::size_t>(hash);
+}
+
 // Strict weak order of names under compareNames; transparent, so a lookup by
 // string_view builds no string.
 struct NameOrder {

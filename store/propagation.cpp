@@ -16,12 +16,15 @@ namespace {
 const std::string refusal =
     "stopped: more than " + std::to_string(propagationBudget) + " recursive calls \n";
 
-// The formulas that read name, in table order, copied out before any is evaluated:
-// the nested assignments overwrite the entries they come from.
-std::vector<std::string> collectReaders(const std::string& name)
+// The formulas that read name, in table order, taken before any is evaluated: the
+// nested assignments overwrite the entries they come from. Each is a share of the
+// stored text, which never changes, so the snapshot copies no text.
+std::vector<FormulaText> collectReaders(const std::string& name)
 {
-    std::vector<std::string> formulas;
-    for (const StoredVariable* reader : readersOf(name))
+    const ReaderList& readers = readersOf(name);
+    std::vector<FormulaText> formulas;
+    formulas.reserve(readers.size());
+    for (const StoredVariable* reader : readers)
         formulas.push_back(reader->second.formula);
     return formulas;
 }
@@ -35,7 +38,7 @@ void propagateChange(std::string changedName, tarskParser* parser)
         parser->err << refusal;
         return;
     }
-    const std::vector<std::string> formulas = collectReaders(changedName);
+    const std::vector<FormulaText> formulas = collectReaders(changedName);
     for (std::size_t i = 0; i < formulas.size(); ++i)
         evaluateLine(formulas[i].c_str(), parser->out, parser->err);
 }

@@ -2,30 +2,88 @@
 
 #include "store/variableTable.h"
 
-#include <algorithm>
-
 namespace tarsk {
 
-namespace {
-
-bool keyBefore(const StoredVariable* a, const StoredVariable* b)
+bool KeyOrder::operator()(const StoredVariable* a, const StoredVariable* b) const noexcept
 {
     return compareNames(a->first, b->first) < 0;
 }
 
-} // namespace
+const StoredVariable* ReaderList::const_iterator::operator*() const noexcept
+{
+    return inPlace_ != nullptr ? *inPlace_ : *inTree_;
+}
+
+ReaderList::const_iterator& ReaderList::const_iterator::operator++() noexcept
+{
+    if (inPlace_ != nullptr)
+        ++inPlace_;
+    else
+        ++inTree_;
+    return *this;
+}
+
+bool ReaderList::const_iterator::operator==(const const_iterator& other) const noexcept
+{
+    return inPlace_ == other.inPlace_ && inTree_ == other.inTree_;
+}
+
+ReaderList::ReaderList(const ReaderList& other)
+    : only_(other.only_), tree_(other.tree_ ? std::make_unique<Tree>(*other.tree_) : nullptr)
+{
+}
+
+ReaderList& ReaderList::operator=(const ReaderList& other)
+{
+    ReaderList copy(other);
+    return *this = std::move(copy);
+}
 
 void ReaderList::add(const StoredVariable* reader)
 {
-    readers_.insert(std::lower_bound(readers_.begin(), readers_.end(), reader, keyBefore), reader);
+    if (tree_) {
+        tree_->insert(reader);
+    } else if (only_ == nullptr) {
+        only_ = reader;
+    } else {
+        // The tree is complete before the list changes.
+        auto tree = std::make_unique<Tree>();
+        tree->insert(only_);
+        tree->insert(reader);
+        tree_ = std::move(tree);
+        only_ = nullptr;
+    }
 }
 
-void ReaderList::remove(const StoredVariable* reader)
+void ReaderList::remove(const StoredVariable* reader) noexcept
 {
-    // Keys are distinct, so the reader is the one slot its key can stand at.
-    const auto found = std::lower_bound(readers_.begin(), readers_.end(), reader, keyBefore);
-    if (found != readers_.end() && *found == reader)
-        readers_.erase(found);
+    if (!tree_) {
+        if (only_ == reader)
+            only_ = nullptr;
+        return;
+    }
+    // Keys are distinct, so the reader is the one member its key can stand for.
+    tree_->erase(reader);
+    if (tree_->size() == 1) {
+        only_ = *tree_->begin();
+        tree_.reset();
+    }
+}
+
+ReaderList::const_iterator ReaderList::begin() const noexcept
+{
+    return tree_ ? const_iterator(nullptr, tree_->begin()) : const_iterator(&only_, {});
+}
+
+ReaderList::const_iterator ReaderList::end() const noexcept
+{
+    return tree_ ? const_iterator(nullptr, tree_->end())
+                 : const_iterator(&only_ + (only_ != nullptr ? 1 : 0), {});
+}
+
+std::size_t ReaderList::size() const noexcept
+{
+    return tree_ ? tree_->size() : (only_ != nullptr ? 1 : 0);
 }
 
 void linkReferences(const StoredVariable& reader)
@@ -34,17 +92,18 @@ void linkReferences(const StoredVariable& reader)
         variableFor(name).readers.add(&reader);
 }
 
-void unlinkReferences(const StoredVariable& reader)
+void unlinkReferences(const StoredVariable& reader) noexcept
 {
     for (const std::string& name : reader.second.references)
-        variableFor(name).readers.remove(&reader);
+        if (StoredVariable* read = variableTable.slot(name))
+            read->second.readers.remove(&reader);
 }
 
-const std::vector<const StoredVariable*>& readersOf(std::string_view name)
+const ReaderList& readersOf(std::string_view name)
 {
-    static const std::vector<const StoredVariable*> none;
+    static const ReaderList none;
     const VariableEntry* entry = findVariable(name);
-    return entry == nullptr ? none : entry->readers.readers();
+    return entry == nullptr ? none : entry->readers;
 }
 
 } // namespace tarsk

@@ -1,14 +1,20 @@
 // The variable table: the one state that lasts from one input line to the next.
 //
-// A global ordered map from name to VariableEntry under NameOrder. Entries are created
-// or overwritten, never removed, and a key keeps the letter case in which its variable
-// was first created. Each slot also holds the index of the variables that read it
-// (store/readers.h), which only storeVariable changes.
+// An ordered map from name to VariableEntry under NameOrder, which listing, completion
+// and traversals walk, and beside it a hash index from the name in any letter case to
+// its slot, which serves every lookup on the paths that evaluate formulas in expected
+// constant time. Slots of the map never move, so the index holds their positions.
+// Entries are created or overwritten, never removed, and a key keeps the letter case in
+// which its variable was first created. Each slot also holds the index of the variables
+// that read it (store/readers.h), which only storeVariable changes.
 #pragma once
 
+#include "store/formulaText.h"
+#include "store/nameIndex.h"
 #include "store/names.h"
 #include "store/readers.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,18 +26,53 @@ namespace tarsk {
 // only a reference created. `readers` belongs to the slot: storeVariable replaces the
 // other three and leaves it.
 struct VariableEntry {
-    std::string formula;
+    FormulaText formula;
     double value;
     NameSet references;
     ReaderList readers;
 
-    VariableEntry(std::string formula = {}, double value = 0.0, NameSet references = {})
+    VariableEntry(FormulaText formula = {}, double value = 0.0, NameSet references = {})
         : formula(std::move(formula)), value(value), references(std::move(references))
     {
     }
 };
 
-using VariableTable = std::map<std::string, VariableEntry, NameOrder>;
+class VariableTable {
+    using Slots = std::map<std::string, VariableEntry, NameOrder>;
+
+public:
+    using const_iterator = Slots::const_iterator;
+
+    // Traversal in ascending NameOrder; entries change only through storeVariable.
+    const_iterator begin() const noexcept { return slots_.begin(); }
+    const_iterator end() const noexcept { return slots_.end(); }
+    std::size_t size() const noexcept { return slots_.size(); }
+    bool empty() const noexcept { return slots_.empty(); }
+
+    // The first slot whose key is not before name, and the first whose key is after it.
+    const_iterator lower_bound(std::string_view name) const { return slots_.lower_bound(name); }
+    const_iterator upper_bound(std::string_view name) const { return slots_.upper_bound(name); }
+
+    // The position of the slot of the same name, or end(); a walk down the map, unlike
+    // slot.
+    const_iterator find(std::string_view name) const { return slots_.find(name); }
+
+    // The entry of the same name; throws std::out_of_range when there is none.
+    const VariableEntry& at(std::string_view name) const;
+
+    // The slot of the same name, or null; expected constant time.
+    StoredVariable* slot(std::string_view name) noexcept { return index_.find(name); }
+
+    // The slot of the same name, after inserting the default entry under the name as
+    // written when there was none. When that fails, the table is as it was.
+    StoredVariable& slotFor(std::string_view name);
+
+    void clear() noexcept;
+
+private:
+    Slots slots_;
+    NameIndex index_;
+};
 
 // Every stored variable, in ascending NameOrder.
 extern VariableTable variableTable;
@@ -48,5 +89,9 @@ VariableEntry& variableFor(std::string_view name);
 // name the references hold gets the default entry when it is not stored yet (a formula
 // that was evaluated has created them already), so that it can list its readers.
 void storeVariable(std::string_view name, VariableEntry entry);
+
+// The formula text to store for the variable name assigned by text: the stored formula
+// itself when text is that formula being evaluated again, else a copy of text.
+FormulaText formulaFor(std::string_view name, const char* text);
 
 } // namespace tarsk

@@ -63,6 +63,28 @@ TEST(CompareNames, SameNameInAnyLetterCase)
     }
 }
 
+TEST(CompareNames, SameNameAndHashAgreeWithTheComparison)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"x", "X", true},           {"Total_Price2", "tOTAL_pRICE2", true}, {"a", "ab", false},
+        {"ab", "ba", false},        {"[", "{", false},                      {"@", "`", false},
+        {"\xc9", "\xe9", false},    {"", "", true},                          {"a_", "A_", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(sameName(c.a, c.b), c.same);
+        EXPECT_EQ(sameName(c.a, c.b), compareNames(c.a, c.b) == 0);
+        if (c.same) {
+            EXPECT_EQ(hashName(c.a), hashName(c.b));
+        }
+    }
+}
+
 TEST(NameSet, KeepsTheFirstLetterCaseInserted)
 {
     NameSet names;
@@ -151,6 +173,29 @@ TEST_F(VariableTableTest, FindCreatesNothingAndVariableForCreatesTheDefault)
     EXPECT_EQ(findVariable("q"), &created);
     storeVariable("q", VariableEntry("q=4", 4.0, {}));
     EXPECT_EQ(variableTable.begin()->first, "Q");
+}
+
+// Enough names for the hash index to grow several times; each is found in another
+// letter case, and a name never stored is not.
+TEST_F(VariableTableTest, EveryStoredNameIsFoundInAnyLetterCase)
+{
+    constexpr int count = 5000;
+    for (int i = 0; i < count; ++i)
+        variableFor("name_" + std::to_string(i));
+    ASSERT_EQ(variableTable.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string upper = "NAME_" + std::to_string(i);
+        const VariableEntry* found = findVariable(upper);
+        ASSERT_NE(found, nullptr) << upper;
+        EXPECT_EQ(found, &variableTable.find(upper)->second);
+    }
+    EXPECT_EQ(findVariable("name_" + std::to_string(count)), nullptr);
+    EXPECT_EQ(findVariable("name"), nullptr);
+    variableTable.clear();
+    EXPECT_EQ(findVariable("name_1"), nullptr);
+    const VariableEntry* created = &variableFor("Name_1");
+    EXPECT_EQ(findVariable("name_1"), created);
+    EXPECT_EQ(variableTable.size(), 1u);
 }
 
 TEST_F(VariableTableTest, TraversalFollowsNameOrder)

@@ -83,6 +83,28 @@ TEST_F(ReadersTest, ANameOnlyReadIsStoredWithTheDefaultEntry)
     EXPECT_EQ(variableTable.begin()->first, "Q");
 }
 
+// Readers arriving in descending order are listed in ascending order; the list passes
+// from none to one reader, to many and back as references are replaced.
+TEST_F(ReadersTest, ReadersInAnyOrderOfArrivalAndDeparture)
+{
+    const std::vector<std::string> names = {"f9", "f7", "F5", "f3", "f1", "_f"};
+    for (const std::string& name : names)
+        storeVariable(name, VariableEntry(name + "=x", 0, NameSet{"x"}));
+    EXPECT_EQ(indexedReaders("x"), (std::vector<std::string>{"_f", "f1", "f3", "F5", "f7", "f9"}));
+    for (const char* name : {"f3", "_f", "f9", "f1"})
+        storeVariable(name, VariableEntry("y", 0, NameSet{"y"}));
+    EXPECT_EQ(indexedReaders("x"), (std::vector<std::string>{"F5", "f7"}));
+    EXPECT_EQ(indexedReaders("y"), (std::vector<std::string>{"_f", "f1", "f3", "f9"}));
+    storeVariable("f7", VariableEntry("f7=1", 1, {}));
+    EXPECT_EQ(indexedReaders("x"), std::vector<std::string>{"F5"});
+    EXPECT_EQ(readersOf("x").size(), 1u);
+    storeVariable("f5", VariableEntry("f5=1", 1, {}));
+    EXPECT_TRUE(indexedReaders("x").empty());
+    EXPECT_EQ(readersOf("x").size(), 0u);
+    storeVariable("f0", VariableEntry("f0=X", 0, NameSet{"X"}));
+    EXPECT_EQ(indexedReaders("x"), std::vector<std::string>{"f0"});
+}
+
 TEST_F(ReadersTest, AnyHistoryOfStoresAgreesWithTheScan)
 {
     const std::vector<std::string> names = {"a", "A1", "b", "B", "_", "c_2", "C_2", "d",
@@ -99,6 +121,21 @@ TEST_F(ReadersTest, AnyHistoryOfStoresAgreesWithTheScan)
             ASSERT_EQ(indexedReaders(name), scanReaders(name));
         }
     }
+}
+
+// A formula evaluated again keeps the very text it was stored with, not a copy of it.
+TEST_F(ReadersTest, AFormulaEvaluatedAgainSharesItsStoredText)
+{
+    std::ostringstream out;
+    for (const char* line : {"x=1", "y = x+1 "})
+        evaluateInputLine(line, out, out);
+    const char* stored = findVariable("y")->formula.c_str();
+    evaluateInputLine("x=2", out, out);
+    EXPECT_EQ(findVariable("y")->value, 3.0);
+    EXPECT_EQ(findVariable("y")->formula.c_str(), stored);
+    EXPECT_EQ(findVariable("y")->formula, "y = x+1 ");
+    evaluateInputLine("y = x+1 ", out, out);
+    EXPECT_EQ(findVariable("y")->formula, "y = x+1 ");
 }
 
 TEST_F(ReadersTest, PropagationEvaluatesReadersInNameOrder)

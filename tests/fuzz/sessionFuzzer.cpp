@@ -56,7 +56,7 @@ std::size_t countEmptyLines(std::string_view output)
 }
 
 // A formula is the whole line that assigned the variable: blanks, its name, blanks, '='.
-bool assignsItself(const std::string& key, const std::string& formula)
+bool assignsItself(const std::string& key, const tarsk::FormulaText& formula)
 {
     const char* cursor = formula.c_str();
     tarsk::skipSpace(cursor, nullptr);
