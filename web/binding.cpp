@@ -72,7 +72,11 @@ void writeJsonRow(std::ostream& json, const tarsk::StoredVariable& slot)
     json << ",\"formula\":";
     writeJsonString(json, entry.formula);
     json << ",\"references\":";
-    writeJsonNames(json, entry.references, [](const std::string& n) -> std::string_view { return n; });
+    // Each name as the table keeps it, which may differ in letter case from the formula.
+    writeJsonNames(json, entry.references, [](const std::string& reference) -> std::string_view {
+        const auto stored = tarsk::variableTable.find(reference);
+        return stored != tarsk::variableTable.end() ? std::string_view(stored->first) : reference;
+    });
     json << ",\"readers\":";
     writeJsonNames(json, tarsk::readersOf(name),
                    [](const tarsk::StoredVariable* reader) -> std::string_view { return reader->first; });

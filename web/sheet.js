@@ -1,0 +1,111 @@
+// The live sheet: every stored variable in table order with its value as printed and
+// its formula. Rows that the last run changed carry the class "changed"; selecting a row
+// shows the names its formula reads and the variables whose formulas read it.
+//
+// A table of many thousands of rows is shown up to rowLimit rows; the listing statement
+// prints all of them.
+const rowLimit = 2000;
+
+export class Sheet {
+  constructor(table, summary, relations) {
+    this.body = table.tBodies[0];
+    this.summary = summary;
+    this.relations = relations;
+    this.rows = new Map();
+    this.selected = null;
+    this.body.addEventListener('click', (event) => {
+      const button = event.target.closest('button[data-name]');
+      if (button)
+        this.select(button.dataset.name);
+    });
+    relations.addEventListener('click', (event) => {
+      const button = event.target.closest('button[data-name]');
+      if (button)
+        this.select(button.dataset.name, true);
+    });
+  }
+
+  // rows: the engine's table. Marks what differs from the previous table.
+  update(rows) {
+    const previous = this.rows;
+    this.rows = new Map(rows.map((row) => [row.name, row]));
+    const fragment = document.createDocumentFragment();
+    for (const row of rows.slice(0, rowLimit)) {
+      const before = previous.get(row.name);
+      const changed = !before || before.value !== row.value || before.formula !== row.formula;
+      fragment.append(this.rowElement(row, changed));
+    }
+    this.body.replaceChildren(fragment);
+    this.summary.textContent = rows.length === 0 ? 'No variables yet.'
+      : rows.length > rowLimit ? `${rows.length} variables; the first ${rowLimit} are shown.`
+      : `${rows.length} variable${rows.length === 1 ? '' : 's'}.`;
+    if (this.selected !== null && !this.rows.has(this.selected))
+      this.selected = null;
+    this.showRelations();
+  }
+
+  rowElement(row, changed) {
+    const tr = document.createElement('tr');
+    if (changed)
+      tr.className = 'changed';
+    const name = document.createElement('th');
+    name.scope = 'row';
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.name = row.name;
+    button.textContent = row.name;
+    button.setAttribute('aria-pressed', String(row.name === this.selected));
+    if (changed)
+      button.setAttribute('aria-description', 'changed by the last statement');
+    name.append(button);
+    const value = document.createElement('td');
+    value.className = 'value';
+    value.textContent = row.value;
+    const formula = document.createElement('td');
+    formula.className = 'formula';
+    formula.textContent = row.formula;
+    tr.append(name, value, formula);
+    return tr;
+  }
+
+  select(name, focus = false) {
+    this.selected = this.selected === name && !focus ? null : name;
+    for (const button of this.body.querySelectorAll('button[data-name]')) {
+      const pressed = button.dataset.name === this.selected;
+      button.setAttribute('aria-pressed', String(pressed));
+      if (pressed && focus)
+        button.focus();
+    }
+    this.showRelations();
+  }
+
+  showRelations() {
+    const row = this.rows.get(this.selected);
+    this.relations.hidden = !row;
+    if (!row)
+      return;
+    this.relations.querySelector('.selected-name').textContent = row.name;
+    this.fill(this.relations.querySelector('.reads'), row.references);
+    this.fill(this.relations.querySelector('.readers'), row.readers);
+  }
+
+  fill(list, names) {
+    const items = names.map((name) => {
+      const item = document.createElement('li');
+      const stored = this.rows.get(name);
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.name = stored ? stored.name : name;
+      button.textContent = stored ? `${stored.name} = ${stored.value}` : name;
+      item.append(button);
+      return item;
+    });
+    if (items.length === 0) {
+      const none = document.createElement('li');
+      none.className = 'none';
+      none.textContent = 'none';
+      items.push(none);
+    }
+    list.replaceChildren(...items);
+  }
+}

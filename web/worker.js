@@ -1,0 +1,77 @@
+// The engine's host: runs in a Web Worker so that long work never holds up the page.
+//
+// Messages in:  {type: 'run', id, lines}   evaluate the lines in order, as piped input
+//               {type: 'stop'}             stop every run at the next line boundary
+//               {type: 'complete', id, text}
+// Messages out: {type: 'ready', banner, table}
+//               {type: 'output', id, items: [{line, output}], done, total}
+//               {type: 'finished', id, table, stopped} or {type: 'failed', id, message}
+//               {type: 'completion', id, start, names, common}
+import { startEngine } from './engineCalls.js';
+
+// Lines per call of the engine: small enough to stop soon and show progress often.
+const chunkLines = 500;
+const encoder = new TextEncoder();
+
+const ready = startEngine();
+let queue = Promise.resolve();
+// Runs that a stop cancels are those queued up to it.
+let stopGeneration = 0;
+
+ready.then((engine) => {
+  const { output } = engine.run(new Uint8Array(0), true);
+  postMessage({ type: 'ready', banner: output, table: engine.table() });
+}, (error) => postMessage({ type: 'failed', id: 0, message: String(error) }));
+
+// Lets messages that came in meanwhile (a stop) be handled before the next chunk.
+function yieldToMessages() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(null);
+  });
+}
+
+// One chunk through the engine; every line is sent with its line feed, so an empty line
+// stays a line.
+function runChunk(engine, lines) {
+  const bytes = encoder.encode(lines.map((line) => line + '\n').join(''));
+  const { output, lineEnds } = engine.run(bytes, false);
+  let start = 0;
+  return lines.map((line, i) => {
+    const end = lineEnds[i] ?? output.length;
+    const item = { line, output: output.subarray(start, end) };
+    start = end;
+    return item;
+  });
+}
+
+async function runLines(id, lines, generation) {
+  const engine = await ready;
+  let done = 0;
+  try {
+    while (done < lines.length && generation === stopGeneration) {
+      const chunk = lines.slice(done, done + chunkLines);
+      const items = runChunk(engine, chunk);
+      done += chunk.length;
+      postMessage({ type: 'output', id, items, done, total: lines.length });
+      if (done < lines.length)
+        await yieldToMessages();
+    }
+    postMessage({ type: 'finished', id, table: engine.table(), stopped: done < lines.length });
+  } catch (error) {
+    postMessage({ type: 'failed', id, message: error.message, table: engine.table() });
+  }
+}
+
+onmessage = async ({ data }) => {
+  if (data.type === 'run') {
+    const generation = stopGeneration;
+    queue = queue.then(() => runLines(data.id, data.lines, generation));
+  } else if (data.type === 'stop') {
+    ++stopGeneration;
+  } else if (data.type === 'complete') {
+    const engine = await ready;
+    postMessage({ type: 'completion', id: data.id, ...engine.complete(encoder.encode(data.text)) });
+  }
+};
