@@ -6,23 +6,28 @@ export class EngineHost {
     this.start();
   }
 
-  // A fresh worker is a fresh engine: an empty table, nothing running.
   start() {
     this.worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+    this.worker.onmessage = ({ data }) => this.receive(data);
+    this.worker.onerror = (event) => this.onFailure(new Error(event.message));
+    this.expectReady();
+  }
+
+  expectReady() {
     this.ready = new Promise((resolve, reject) => {
       this.onReady = resolve;
       this.onFailure = reject;
     });
-    this.worker.onmessage = ({ data }) => this.receive(data);
-    this.worker.onerror = (event) => this.onFailure(new Error(event.message));
   }
 
+  // A fresh engine (an empty table, nothing running) in the same worker: the runs under
+  // way are dropped and their promises rejected.
   restart() {
-    this.worker.terminate();
     for (const { reject } of this.pending.values())
       reject(Object.assign(new Error('the session was replaced'), { replaced: true }));
     this.pending.clear();
-    this.start();
+    this.expectReady();
+    this.worker.postMessage({ type: 'reset' });
     return this.ready;
   }
 

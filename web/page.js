@@ -33,6 +33,7 @@ async function evaluate(lines) {
   const mine = session;
   ++running;
   document.body.classList.add('busy');
+  showProgress(0, lines.length);
   try {
     const { table, stopped } = await engine.run(lines, ({ items, done, total }) => {
       transcript.append(items);
@@ -56,6 +57,7 @@ async function evaluate(lines) {
 }
 
 async function startSession() {
+  document.body.dataset.ready = 'false';
   transcript.clear();
   const { banner, table } = await engine.ready;
   transcript.showBanner(banner);

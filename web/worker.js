@@ -3,6 +3,7 @@
 // Messages in:  {type: 'run', id, lines}   evaluate the lines in order, as piped input
 //               {type: 'stop'}             stop every run at the next line boundary
 //               {type: 'complete', id, text}
+//               {type: 'reset'}            stop everything and start a fresh engine
 // Messages out: {type: 'ready', banner, table}
 //               {type: 'output', id, items: [{line, output}], done, total}
 //               {type: 'finished', id, table, stopped} or {type: 'failed', id, message}
@@ -13,15 +14,27 @@ import { startEngine } from './engineCalls.js';
 const chunkLines = 500;
 const encoder = new TextEncoder();
 
-const ready = startEngine();
+// The engine's code is fetched once; a fresh engine is a new instance of it, so a new
+// session makes no request.
+const wasmBinary = fetch(new URL('./tarsk-engine.wasm', import.meta.url)).then((response) => {
+  if (!response.ok)
+    throw new Error(`tarsk-engine.wasm: ${response.status} ${response.statusText}`);
+  return response.arrayBuffer();
+});
+let ready;
 let queue = Promise.resolve();
 // Runs that a stop cancels are those queued up to it.
 let stopGeneration = 0;
 
-ready.then((engine) => {
-  const { output } = engine.run(new Uint8Array(0), true);
-  postMessage({ type: 'ready', banner: output, table: engine.table() });
-}, (error) => postMessage({ type: 'failed', id: 0, message: String(error) }));
+function startFresh() {
+  ready = wasmBinary.then((binary) => startEngine({ wasmBinary: binary }));
+  ready.then((engine) => {
+    const { output } = engine.run(new Uint8Array(0), true);
+    postMessage({ type: 'ready', banner: output, table: engine.table() });
+  }, (error) => postMessage({ type: 'failed', id: 0, message: String(error) }));
+}
+
+startFresh();
 
 // Lets messages that came in meanwhile (a stop) be handled before the next chunk.
 function yieldToMessages() {
@@ -70,6 +83,9 @@ onmessage = async ({ data }) => {
     queue = queue.then(() => runLines(data.id, data.lines, generation));
   } else if (data.type === 'stop') {
     ++stopGeneration;
+  } else if (data.type === 'reset') {
+    ++stopGeneration;
+    queue = queue.then(startFresh);
   } else if (data.type === 'complete') {
     const engine = await ready;
     postMessage({ type: 'completion', id: data.id, ...engine.complete(encoder.encode(data.text)) });
