@@ -10,8 +10,15 @@ let output;
 try {
   ({ output } = engine.run(readFileSync(0), true));
 } catch (error) {
-  process.stderr.write(`tarsk: ${error.message}\n`);
+  process.stderr.write(`tarsk: ${error.code ? 'read error: ' : ''}${error.message}\n`);
   process.exit(1);
 }
-for (let done = 0; done < output.length;)
-  done += writeSync(1, output, done);
+try {
+  for (let done = 0; done < output.length;)
+    done += writeSync(1, output, done);
+} catch (error) {
+  // A reader that went away ends the program quietly, as the signal ends the console's.
+  if (error.code !== 'EPIPE')
+    process.stderr.write(`tarsk: write error: ${error.message}\n`);
+  process.exit(1);
+}

@@ -59,6 +59,15 @@ function runChunk(engine, lines) {
   });
 }
 
+// The table after a failure, unless the engine itself has stopped working.
+function tableOrNothing(engine) {
+  try {
+    return engine.table();
+  } catch {
+    return undefined;
+  }
+}
+
 async function runLines(id, lines, generation) {
   const engine = await ready;
   let done = 0;
@@ -73,7 +82,7 @@ async function runLines(id, lines, generation) {
     }
     postMessage({ type: 'finished', id, table: engine.table(), stopped: done < lines.length });
   } catch (error) {
-    postMessage({ type: 'failed', id, message: error.message, table: engine.table() });
+    postMessage({ type: 'failed', id, message: error.message, table: tableOrNothing(engine) });
   }
 }
 
@@ -87,7 +96,12 @@ onmessage = async ({ data }) => {
     ++stopGeneration;
     queue = queue.then(startFresh);
   } else if (data.type === 'complete') {
-    const engine = await ready;
-    postMessage({ type: 'completion', id: data.id, ...engine.complete(encoder.encode(data.text)) });
+    let completion = { start: 0, names: [], common: '' };
+    try {
+      completion = (await ready).complete(encoder.encode(data.text));
+    } catch {
+      // No engine, no names: the line stays as it is.
+    }
+    postMessage({ type: 'completion', id: data.id, ...completion });
   }
 };
