@@ -63,7 +63,7 @@ export class EngineHost {
   }
 
   // Evaluates lines in order; onOutput gets {items, done, total} after each chunk. Resolves
-  // with {table, stopped}.
+  // with {table, before, stopped}.
   run(lines, onOutput) {
     return this.request({ type: 'run', lines }, onOutput);
   }

@@ -35,11 +35,11 @@ async function evaluate(lines) {
   document.body.classList.add('busy');
   showProgress(0, lines.length);
   try {
-    const { table, stopped } = await engine.run(lines, ({ items, done, total }) => {
+    const { table, before, stopped } = await engine.run(lines, ({ items, done, total }) => {
       transcript.append(items);
       showProgress(done, total);
     });
-    sheet.update(table);
+    sheet.update(table, before);
     if (stopped)
       say('Stopped: the remaining lines were not evaluated.');
   } catch (error) {

@@ -1,5 +1,5 @@
 // The live sheet: every stored variable in table order with its value as printed and
-// its formula. Rows that the last run changed carry the class "changed"; selecting a row
+// its formula. Rows that the last statement changed carry the class "changed"; selecting a row
 // shows the names its formula reads and the variables whose formulas read it.
 //
 // A table of many thousands of rows is shown up to rowLimit rows; the listing statement
@@ -25,9 +25,10 @@ export class Sheet {
     });
   }
 
-  // rows: the engine's table. Marks what differs from the previous table.
-  update(rows) {
-    const previous = this.rows;
+  // rows: the engine's table; before: the table just before the last statement, when
+  // known. Marks the rows that differ from it, or else from the table shown until now.
+  update(rows, before) {
+    const previous = before ? new Map(before.map((row) => [row.name, row])) : this.rows;
     this.rows = new Map(rows.map((row) => [row.name, row]));
     const fragment = document.createDocumentFragment();
     for (const row of rows.slice(0, rowLimit)) {

@@ -6,7 +6,7 @@
 //               {type: 'reset'}            stop everything and start a fresh engine
 // Messages out: {type: 'ready', banner, table}
 //               {type: 'output', id, items: [{line, output}], done, total}
-//               {type: 'finished', id, table, stopped} or {type: 'failed', id, message}
+//               {type: 'finished', id, table, before, stopped} or {type: 'failed', id, message}
 //               {type: 'completion', id, start, names, common}
 import { startEngine } from './engineCalls.js';
 
@@ -72,15 +72,24 @@ async function runLines(id, lines, generation) {
   const engine = await ready;
   let done = 0;
   try {
+    let before;
     while (done < lines.length && generation === stopGeneration) {
       const chunk = lines.slice(done, done + chunkLines);
-      const items = runChunk(engine, chunk);
+      let items;
+      if (done + chunk.length < lines.length) {
+        items = runChunk(engine, chunk);
+      } else {
+        // The table just before the last statement, for the marks of what it changed.
+        items = runChunk(engine, chunk.slice(0, -1));
+        before = engine.table();
+        items = items.concat(runChunk(engine, chunk.slice(-1)));
+      }
       done += chunk.length;
       postMessage({ type: 'output', id, items, done, total: lines.length });
       if (done < lines.length)
         await yieldToMessages();
     }
-    postMessage({ type: 'finished', id, table: engine.table(), stopped: done < lines.length });
+    postMessage({ type: 'finished', id, table: engine.table(), before, stopped: done < lines.length });
   } catch (error) {
     postMessage({ type: 'failed', id, message: error.message, table: tableOrNothing(engine) });
   }

@@ -44,9 +44,10 @@ export function launch() {
 }
 
 // Opens the page and waits until the engine has written its banner (and replayed the
-// lines of a shared link).
-export async function openPage(browser, url, options = {}) {
+// lines of a shared link); watch(page) is called before the page loads.
+export async function openPage(browser, url, options = {}, watch = () => {}) {
   const page = await browser.newPage(options);
+  watch(page);
   await page.goto(url);
   await page.waitForSelector('body[data-ready="true"]');
   return page;

@@ -30,15 +30,19 @@ after(async () => {
 });
 
 async function open(options = {}, fragment = '') {
-  const page = await openPage(browser, server.url + fragment, options).catch(async (error) => {
-    throw error;
+  let loaded = false;
+  const page = await openPage(browser, server.url + fragment, options, (watched) => {
+    watched.on('console', (message) => {
+      if (message.type() === 'error')
+        problems.push(message.text());
+    });
+    watched.on('pageerror', (error) => problems.push(error.message));
+    watched.on('request', (request) => {
+      if (loaded)
+        lateRequests.push(request.url());
+    });
   });
-  page.on('console', (message) => {
-    if (message.type() === 'error')
-      problems.push(message.text());
-  });
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.on('request', (request) => lateRequests.push(request.url()));
+  loaded = true;
   return page;
 }
 
@@ -139,6 +143,11 @@ test('a paste of several lines evaluates each; the rest stays in the line', asyn
     '\n.. identifier, number or \'(\' expected\n\n' +
     'x=5\n>> x= 5\n>> y= 15\n\n');
   assert.equal(await page.locator('#line').inputValue(), '1+');
+  // The marks are those of the last statement, x=5 and its propagation to y.
+  assert.deepEqual(await page.locator('#sheet tbody tr.changed th').allTextContents(), ['x', 'y']);
+  await paste(page, 'z=1\nw=2\n');
+  await idle(page);
+  assert.deepEqual(await page.locator('#sheet tbody tr.changed th').allTextContents(), ['w']);
   await page.close();
 });
 
@@ -226,7 +235,7 @@ test('keyboard alone: focus order and the line at hand', async () => {
 
 test('screenshots at desktop and phone width, light and dark', async () => {
   mkdirSync(screenshots, { recursive: true });
-  const lines = 'price=12.5\ntotal=price*qty\nqty=4\ntax=total*0.2\n1/0\n!';
+  const lines = 'price=12.5\ntotal=price*qty\ntax=total*0.2\n1/0\n!\nqty=4';
   for (const [name, viewport, colorScheme] of [
     ['desktop', { width: 1280, height: 800 }, 'light'],
     ['desktop-dark', { width: 1280, height: 800 }, 'dark'],
