@@ -78,8 +78,9 @@ void writeJsonRow(std::ostream& json, const tarsk::StoredVariable& slot)
         return stored != tarsk::variableTable.end() ? std::string_view(stored->first) : reference;
     });
     json << ",\"readers\":";
-    writeJsonNames(json, tarsk::readersOf(name),
-                   [](const tarsk::StoredVariable* reader) -> std::string_view { return reader->first; });
+    writeJsonNames(json, tarsk::readersOf(name), [](const tarsk::StoredVariable* reader) {
+        return std::string_view(reader->first);
+    });
     json << '}';
 }
 
@@ -100,9 +101,10 @@ std::string_view commonPrefix(const std::vector<std::string>& names)
 {
     std::string_view common = names.front();
     for (const std::string& name : names) {
+        const std::string_view other = name;
         std::size_t length = 0;
-        while (length < common.size() && length < name.size() &&
-               tarsk::compareNames(common.substr(length, 1), std::string_view(name).substr(length, 1)) == 0)
+        while (length < common.size() && length < other.size() &&
+               tarsk::compareNames(common.substr(length, 1), other.substr(length, 1)) == 0)
             ++length;
         common = common.substr(0, length);
     }
@@ -181,7 +183,8 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_table()
 EMSCRIPTEN_KEEPALIVE const char* tarsk_complete()
 {
     const std::size_t start = wordStart(input);
-    const std::vector<std::string> names = tarsk::namesBeginningWith(std::string_view(input).substr(start));
+    const std::vector<std::string> names =
+        tarsk::namesBeginningWith(std::string_view(input).substr(start));
     std::ostringstream json;
     json << "{\"start\":" << start << ",\"names\":";
     writeJsonNames(json, names, [](const std::string& n) -> std::string_view { return n; });
