@@ -176,6 +176,20 @@ test('a share link replays the lines; the download is what the console prints', 
   assert.equal(await transcript(shared), await transcript(page));
   assert.deepEqual(await shared.locator('#sheet tbody th').allTextContents(),
     await page.locator('#sheet tbody th').allTextContents());
+  // A link of one empty line replays that line; a link of no lines replays nothing.
+  await shared.locator('#new-session').click();
+  await shared.waitForSelector('body[data-ready="true"]');
+  await type(shared, '');
+  await shared.locator('#share').click();
+  const emptyLine = await shared.locator('#share-link').inputValue();
+  assert.match(emptyLine, /#lines=%0A$/);
+  const replayed = await open({}, emptyLine.slice(emptyLine.indexOf('#')));
+  assert.equal(await transcript(replayed), banner + '\n.. identifier, number or \'(\' expected\n\n');
+  await replayed.close();
+  const nothing = await open({}, '#lines=');
+  assert.equal(await transcript(nothing), banner);
+  await nothing.close();
+
   // A new session is a fresh engine: the banner alone and no variables.
   await shared.locator('#new-session').click();
   await shared.waitForSelector('body[data-ready="true"]');
