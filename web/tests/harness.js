@@ -4,6 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const types = {
@@ -14,8 +15,11 @@ const types = {
   '.json': 'application/json',
 };
 
-// The built page: the folder given on the command line or in TARSK_WEB, else build-web/web.
-export const pageDir = resolve(process.argv[2] ?? process.env.TARSK_WEB ?? 'build-web/web');
+// The built page: the folder given on the command line or in TARSK_WEB, else build-web/web
+// of this source tree.
+const sourceTree = fileURLToPath(new URL('../..', import.meta.url));
+export const pageDir = resolve(process.argv[2] ?? process.env.TARSK_WEB
+  ?? join(sourceTree, 'build-web/web'));
 
 // Serves pageDir on a free port of 127.0.0.1; resolves with {url, close}.
 export function serve() {
