@@ -11,11 +11,10 @@
 // the parser's value.
 #include "parser/arithmetic.h"
 
+#include "parser/decimalText.h"
 #include "parser/primitives.h"
 #include "store/references.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace tarsk {
@@ -37,21 +36,6 @@ int scanDigits(Cursor cursor)
     while (matchDigit(cursor))
         ++count;
     return count;
-}
-
-// Decimal text to double: beyond the double range gives +infinity, too small gives 0.
-double convertLiteral(const char* first, const char* last)
-{
-    double result = 0.0;
-    const auto converted = std::from_chars(first, last, result);
-    if (converted.ec == std::errc::result_out_of_range) {
-        // from_chars leaves the result alone on a range error; tell the two cases apart
-        // by the exponent's sign (a literal carries no sign of its own).
-        const char* mark = std::find_if(first, last, [](char c) { return c == 'e' || c == 'E'; });
-        const bool tiny = mark != last && mark + 1 != last && mark[1] == '-';
-        result = tiny ? 0.0 : HUGE_VAL;
-    }
-    return result;
 }
 
 } // namespace
@@ -154,7 +138,7 @@ bool parseNumber(Cursor cursor, tarskParser* parser)
         return false;
     if (cursor - start > maxLiteral)
         parser->fail(cursor, "number too long");
-    parser->value = convertLiteral(start, cursor);
+    parser->value = readDecimal(start, cursor);
     return true;
 }
 

@@ -1,20 +1,18 @@
 #include "parser/numberFormat.h"
 
-#include <charconv>
+#include "parser/decimalText.h"
+
 #include <cstring>
 
 namespace tarsk {
 
 namespace {
 
-// Room for a sign, 17 digits, a point, and an exponent of up to "e-308".
-constexpr std::size_t numberRoom = 32;
+constexpr std::size_t numberRoom = decimalRoom;
 
 char* formatNumber(char* first, std::ostream& out, double value)
 {
-    return std::to_chars(first, first + numberRoom, value, std::chars_format::general,
-                         static_cast<int>(out.precision()))
-        .ptr;
+    return writeDecimal(first, value, static_cast<int>(out.precision()));
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+// The statement being typed: Enter evaluates it, Up and Down walk the history, Tab
+// completes a stored variable's name, and a paste of several lines evaluates them one
+// by one. The names come from the engine's table; the editor only places them.
+export class LineEditor {
+  // submit(lines) evaluates lines; complete(text) resolves with the engine's completion
+  // of the word that ends text; showCompletions(names) lists the candidates.
+  constructor(input, { submit, complete, showCompletions }) {
+    this.input = input;
+    this.submit = submit;
+    this.complete = complete;
+    this.showCompletions = showCompletions;
+    this.history = [];
+    this.position = 0;
+    this.draft = '';
+    input.addEventListener('keydown', (event) => this.onKey(event));
+    input.addEventListener('paste', (event) => this.onPaste(event));
+  }
+
+  // Consecutive duplicates are kept once and empty lines not at all.
+  remember(line) {
+    if (line !== '' && this.history[this.history.length - 1] !== line)
+      this.history.push(line);
+    this.position = this.history.length;
+    this.draft = '';
+  }
+
+  evaluate(lines) {
+    for (const line of lines)
+      this.remember(line);
+    this.showCompletions([]);
+    this.submit(lines);
+  }
+
+  onKey(event) {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      const line = this.input.value;
+      this.input.value = '';
+      this.evaluate([line]);
+    } else if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
+      event.preventDefault();
+      this.walk(event.key === 'ArrowUp' ? -1 : 1);
+    } else if (event.key === 'Tab' && !event.shiftKey && this.input.value !== '') {
+      // Tab in an empty line moves the focus on, so the keyboard can leave the line.
+      event.preventDefault();
+      this.completeWord();
+    }
+  }
+
+  walk(step) {
+    const position = this.position + step;
+    if (position < 0 || position > this.history.length)
+      return;
+    if (this.position === this.history.length)
+      this.draft = this.input.value;
+    this.position = position;
+    this.input.value = position === this.history.length ? this.draft : this.history[position];
+    const end = this.input.value.length;
+    this.input.setSelectionRange(end, end);
+  }
+
+  async completeWord() {
+    const value = this.input.value;
+    const cursor = this.input.selectionStart;
+    const before = value.slice(0, cursor);
+    const { start, names, common } = await this.complete(before);
+    if (this.input.value !== value)
+      return;
+    // Names are ASCII, so the word is as many characters long as it has bytes.
+    const wordLength = new TextEncoder().encode(before).length - start;
+    const wordStart = before.length - wordLength;
+    const replacement = names.length === 1 ? names[0] : common;
+    if (names.length > 0 && replacement.length >= wordLength) {
+      this.input.value = value.slice(0, wordStart) + replacement + value.slice(cursor);
+      const end = wordStart + replacement.length;
+      this.input.setSelectionRange(end, end);
+    }
+    this.showCompletions(names.length > 1 ? names : []);
+  }
+
+  // The lines that the paste completes are evaluated; what follows the last line feed
+  // stays in the line, as at a terminal.
+  onPaste(event) {
+    const text = event.clipboardData.getData('text/plain');
+    if (!text.includes('\n'))
+      return;
+    event.preventDefault();
+    const value = this.input.value;
+    const combined = value.slice(0, this.input.selectionStart) + text + value.slice(this.input.selectionEnd);
+    const lines = combined.split('\n');
+    this.input.value = lines.pop();
+    this.evaluate(lines);
+  }
+}

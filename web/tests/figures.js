@@ -1,0 +1,87 @@
+// Prints the page's figures: the size of what a visitor loads (bytes and gzip bytes),
+// the time from navigation to the first result in headless chromium, and the time to
+// evaluate and show a paste of 10,000 lines. Usage: node tests/figures.js [page folder].
+// Each time is the median of five fresh pages.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { launch, pageDir, serve } from './harness.js';
+
+const loaded = ['index.html', 'style.css', 'page.js', 'engineHost.js', 'transcript.js',
+  'lineEditor.js', 'sheet.js', 'share.js', 'worker.js', 'engineCalls.js', 'tarsk-engine.js',
+  'tarsk-engine.wasm'];
+const runs = 5;
+
+function sizes() {
+  let raw = 0;
+  let gzip = 0;
+  for (const name of loaded) {
+    const bytes = readFileSync(join(pageDir, name));
+    const packed = gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gzip += packed;
+    console.log(`${name.padEnd(20)} ${String(bytes.length).padStart(8)} B ${String(packed).padStart(8)} B gzip`);
+  }
+  console.log(`${'all'.padEnd(20)} ${String(raw).padStart(8)} B ${String(gzip).padStart(8)} B gzip (goal: under 300 KB gzip)`);
+}
+
+const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Milliseconds from navigation until the transcript shows the result of 1+1, which the
+// link's fragment carries.
+async function firstResult(browser, url) {
+  const page = await browser.newPage();
+  await page.addInitScript(() => {
+    new MutationObserver((_, observer) => {
+      const transcript = document.getElementById('transcript');
+      if (transcript?.textContent.includes('>> = 2')) {
+        window.firstResult = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document, { childList: true, subtree: true, characterData: true });
+  });
+  await page.goto(url + '#lines=1%2B1');
+  await page.waitForFunction(() => window.firstResult !== undefined);
+  const time = await page.evaluate(() => window.firstResult);
+  await page.close();
+  return time;
+}
+
+// Milliseconds from the paste of 10,000 lines until the last is shown and painted.
+async function paste(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready="true"]');
+  const lines = Array.from({ length: 10000 }, (_, i) => `x${i % 100}=${i}*2+x${(i + 1) % 100}`);
+  const time = await page.locator('#line').evaluate((input, text) => new Promise((done) => {
+    const start = performance.now();
+    new MutationObserver((_, observer) => {
+      if (document.body.classList.contains('busy'))
+        return;
+      observer.disconnect();
+      requestAnimationFrame(() => setTimeout(() => done(performance.now() - start)));
+    }).observe(document.body, { attributes: true, attributeFilter: ['class'] });
+    const data = new DataTransfer();
+    data.setData('text/plain', text);
+    input.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }), lines.join('\n') + '\n');
+  await page.close();
+  return time;
+}
+
+sizes();
+const server = await serve();
+const browser = await launch();
+try {
+  const first = [];
+  const pasted = [];
+  for (let i = 0; i < runs; ++i) {
+    first.push(await firstResult(browser, server.url));
+    pasted.push(await paste(browser, server.url));
+  }
+  console.log(`first result after loading: ${median(first).toFixed(0)} ms (goal: under 500 ms)`);
+  console.log(`paste of 10,000 lines:      ${median(pasted).toFixed(0)} ms (goal: under 2 s)`);
+} finally {
+  await browser.close();
+  await server.close();
+}

@@ -1,0 +1,274 @@
+// The page as a person uses it, in headless chromium: keys typed, text read back from
+// the screen. Usage: node tests/page.test.js [built page folder] (default build-web/web);
+// TARSK_SCREENSHOTS names a folder for the screenshots (default: the page folder's parent).
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { idle, launch, openPage, pageDir, paste, serve } from './harness.js';
+
+const sessions = join(dirname(fileURLToPath(import.meta.url)), '../../tests/sessions');
+const screenshots = process.env.TARSK_SCREENSHOTS ?? join(pageDir, '..', 'screenshots');
+const banner = 'Tarsk toy language: enter simple formula (e.g. x=3/0 ), \n' +
+  'print statement !, or just expression e.g. 3*(5+x)\n\n';
+
+let server;
+let browser;
+// Every console error and page error of every page, and every request after loading.
+const problems = [];
+const lateRequests = [];
+
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function open(options = {}, fragment = '') {
+  let loaded = false;
+  const page = await openPage(browser, server.url + fragment, options, (watched) => {
+    watched.on('console', (message) => {
+      if (message.type() === 'error')
+        problems.push(message.text());
+    });
+    watched.on('pageerror', (error) => problems.push(error.message));
+    watched.on('request', (request) => {
+      if (loaded)
+        lateRequests.push(request.url());
+    });
+  });
+  loaded = true;
+  return page;
+}
+
+async function type(page, line) {
+  await page.locator('#line').fill(line);
+  await page.locator('#line').press('Enter');
+  await idle(page);
+}
+
+const transcript = (page) => page.locator('#transcript').textContent();
+
+test('typing a line and Enter shows it and its result', async () => {
+  const page = await open();
+  await page.locator('#line').pressSequentially('1+2');
+  await page.keyboard.press('Enter');
+  await idle(page);
+  assert.equal(await transcript(page), banner + '1+2\n>> = 3\n\n');
+  assert.equal(await page.locator('#line').inputValue(), '');
+  await page.close();
+});
+
+test('the sheet follows propagation and marks the changed rows', async () => {
+  const page = await open();
+  for (const line of ['price=12.5', 'total=price*qty', 'qty=4'])
+    await type(page, line);
+  const total = page.locator('#sheet tbody tr', { has: page.locator('th', { hasText: /^total$/ }) });
+  assert.deepEqual(await total.locator('td').allTextContents(), ['50', 'total=price*qty']);
+  assert.match(await total.getAttribute('class'), /\bchanged\b/);
+  const price = page.locator('#sheet tbody tr', { has: page.locator('th', { hasText: /^price$/ }) });
+  assert.doesNotMatch((await price.getAttribute('class')) ?? '', /\bchanged\b/);
+  // Selecting total shows what it reads; selecting qty shows that total reads it.
+  await total.locator('button').click();
+  assert.deepEqual(await page.locator('#relations .reads li').allTextContents(), ['price = 12.5', 'qty = 4']);
+  assert.deepEqual(await page.locator('#relations .readers li').allTextContents(), ['none']);
+  await page.locator('#relations .reads button', { hasText: 'qty' }).click();
+  assert.equal(await page.locator('#relations .selected-name').textContent(), 'qty');
+  assert.deepEqual(await page.locator('#relations .readers li').allTextContents(), ['total = 50']);
+  await page.close();
+});
+
+test('Up and Down walk the history, duplicates and empty lines once or not at all', async () => {
+  const page = await open();
+  for (const line of ['a=1', 'a=1', '', 'b=2'])
+    await type(page, line);
+  const line = page.locator('#line');
+  await line.fill('draft');
+  await line.press('ArrowUp');
+  assert.equal(await line.inputValue(), 'b=2');
+  await line.press('ArrowUp');
+  assert.equal(await line.inputValue(), 'a=1');
+  await line.press('ArrowUp');
+  assert.equal(await line.inputValue(), 'a=1');
+  await line.press('ArrowDown');
+  await line.press('ArrowDown');
+  assert.equal(await line.inputValue(), 'draft');
+  await page.close();
+});
+
+// The completion comes back from the worker: wait until the line shows it.
+async function lineBecomes(page, expected) {
+  await page.waitForFunction((text) => document.getElementById('line').value === text, expected,
+    { timeout: 5000 }).catch(() => {});
+  assert.equal(await page.locator('#line').inputValue(), expected);
+}
+
+test('Tab completes a stored name in any letter case, after an operator', async () => {
+  const page = await open();
+  await type(page, 'total=3');
+  await type(page, 'tax=1');
+  const line = page.locator('#line');
+  await line.fill('1+TOT');
+  await line.press('Tab');
+  await lineBecomes(page, '1+total');
+  await expectFocus(page, 'line');
+  // Several candidates: their common prefix, and the list of them.
+  await line.fill('(t');
+  await line.press('Tab');
+  await page.waitForFunction(() => document.getElementById('completions').textContent !== '');
+  assert.equal(await page.locator('#completions').textContent(), 'tax  total');
+  assert.equal(await line.inputValue(), '(t');
+  await line.fill('(ta');
+  await line.press('Tab');
+  await lineBecomes(page, '(tax');
+  await page.close();
+});
+
+async function expectFocus(page, id) {
+  assert.equal(await page.evaluate(() => document.activeElement?.id), id);
+}
+
+test('a paste of several lines evaluates each; the rest stays in the line', async () => {
+  const page = await open();
+  await paste(page, 'x=2\ny=x*3\n\nx=5\n1+');
+  await idle(page);
+  assert.equal(await transcript(page), banner +
+    'x=2\n>> x= 2\n\n' +
+    'y=x*3\n>> y= 6\n\n' +
+    '\n.. identifier, number or \'(\' expected\n\n' +
+    'x=5\n>> x= 5\n>> y= 15\n\n');
+  assert.equal(await page.locator('#line').inputValue(), '1+');
+  // The marks are those of the last statement, x=5 and its propagation to y.
+  assert.deepEqual(await page.locator('#sheet tbody tr.changed th').allTextContents(), ['x', 'y']);
+  await paste(page, 'z=1\nw=2\n');
+  await idle(page);
+  assert.deepEqual(await page.locator('#sheet tbody tr.changed th').allTextContents(), ['w']);
+  await page.close();
+});
+
+test('an over-long line gets the console\'s diagnostic', async () => {
+  const page = await open();
+  await type(page, '1'.repeat(1048));
+  assert.equal(await transcript(page), banner + '1'.repeat(1048) + '\n' +
+    '111.. line too long (more than 1047 characters)\n\n');
+  await page.close();
+});
+
+test('a share link replays the lines; the download is what the console prints', async () => {
+  const input = readFileSync(join(sessions, 'guide/example.in'), 'utf8');
+  const expected = readFileSync(join(sessions, 'guide/example.out'));
+  const page = await open({ acceptDownloads: true });
+  await paste(page, input);
+  await idle(page);
+  await page.locator('#share').click();
+  const link = await page.locator('#share-link').inputValue();
+  const download = page.waitForEvent('download');
+  await page.locator('#download').click();
+  const file = await (await download).path();
+  assert.deepEqual(readFileSync(file), expected);
+
+  const shared = await open({}, link.slice(link.indexOf('#')));
+  assert.equal(await transcript(shared), await transcript(page));
+  assert.deepEqual(await shared.locator('#sheet tbody th').allTextContents(),
+    await page.locator('#sheet tbody th').allTextContents());
+  // A link of one empty line replays that line; a link of no lines replays nothing.
+  await shared.locator('#new-session').click();
+  await shared.waitForSelector('body[data-ready="true"]');
+  await type(shared, '');
+  await shared.locator('#share').click();
+  const emptyLine = await shared.locator('#share-link').inputValue();
+  assert.match(emptyLine, /#lines=%0A$/);
+  const replayed = await open({}, emptyLine.slice(emptyLine.indexOf('#')));
+  assert.equal(await transcript(replayed), banner + '\n.. identifier, number or \'(\' expected\n\n');
+  await replayed.close();
+  const nothing = await open({}, '#lines=');
+  assert.equal(await transcript(nothing), banner);
+  await nothing.close();
+
+  // A new session is a fresh engine: the banner alone and no variables.
+  await shared.locator('#new-session').click();
+  await shared.waitForSelector('body[data-ready="true"]');
+  assert.equal(await transcript(shared), banner);
+  assert.equal(await shared.locator('#sheet tbody tr').count(), 0);
+  await type(shared, 'price');
+  assert.match(await transcript(shared), /price not defined/);
+  await page.close();
+  await shared.close();
+});
+
+test('a paste of 100,000 lines finishes, and another can be stopped', async () => {
+  const page = await open();
+  const lines = Array.from({ length: 100000 }, (_, i) => `v=${i}`);
+  await paste(page, lines.join('\n') + '\n');
+  await idle(page);
+  const text = await transcript(page);
+  assert.ok(text.endsWith('v=99999\n>> v= 99999\n\n'));
+  assert.equal(await page.locator('#progress-area').isHidden(), true);
+
+  // The engine is quicker than any click: press Stop as soon as the paste has shown it.
+  const stopShown = await page.locator('#line').evaluate((input, pasted) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', pasted);
+    input.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    const stop = document.getElementById('stop');
+    const shown = stop.checkVisibility();
+    stop.click();
+    return shown;
+  }, lines.map((line) => `w${line}`).join('\n') + '\n');
+  assert.equal(stopShown, true);
+  await idle(page);
+  assert.match(await page.locator('#status').textContent(), /^Stopped/);
+  const evaluated = (await transcript(page)).split('\nwv=').length - 1;
+  assert.ok(evaluated > 0 && evaluated < 100000, `${evaluated} lines evaluated before the stop`);
+  // The engine goes on from where it stopped.
+  await type(page, 'wv+1');
+  assert.match(await transcript(page), new RegExp(`wv\\+1\\n>> = ${evaluated}\\n\\n$`));
+  await page.close();
+});
+
+test('keyboard alone: focus order and the line at hand', async () => {
+  const page = await open();
+  await expectFocus(page, 'line');
+  await page.keyboard.press('Shift+Tab');
+  await expectFocus(page, 'transcript');
+  await page.keyboard.press('Tab');
+  await expectFocus(page, 'line');
+  // An empty line lets Tab move on, to the sheet's rows once there are some.
+  await type(page, 'a=1');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.name), 'a');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.locator('#relations .selected-name').textContent(), 'a');
+  await page.close();
+});
+
+test('screenshots at desktop and phone width, light and dark', async () => {
+  mkdirSync(screenshots, { recursive: true });
+  const lines = 'price=12.5\ntotal=price*qty\ntax=total*0.2\n1/0\n!\nqty=4';
+  for (const [name, viewport, colorScheme] of [
+    ['desktop', { width: 1280, height: 800 }, 'light'],
+    ['desktop-dark', { width: 1280, height: 800 }, 'dark'],
+    ['phone', { width: 360, height: 740 }, 'light'],
+    ['phone-dark', { width: 360, height: 740 }, 'dark'],
+  ]) {
+    const page = await open({ viewport, colorScheme }, '#lines=' + encodeURIComponent(lines));
+    await page.locator('#sheet tbody button', { hasText: 'total' }).click();
+    await page.locator('#line').fill('1+TOT');
+    await page.locator('#line').focus();
+    // Nothing wider than the screen but the transcript, which scrolls on its own.
+    const width = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(width <= viewport.width, `page is ${width} px wide at ${viewport.width} px`);
+    await page.screenshot({ path: join(screenshots, `${name}.png`), fullPage: name.startsWith('phone') });
+    await page.close();
+  }
+});
+
+test('no console error, no page error, no request after loading', () => {
+  assert.deepEqual(problems, []);
+  assert.deepEqual(lateRequests.filter((url) => !url.startsWith('blob:')), []);
+});
