@@ -11,6 +11,7 @@
 // the parser's value.
 #include "parser/arithmetic.h"
 
+#include "parser/nesting.h"
 #include "parser/primitives.h"
 #include "store/references.h"
 
@@ -133,6 +134,8 @@ bool parseFactor(Cursor cursor, tarskParser* parser)
             cursor = start;
             if (!matchChar(cursor, '('))
                 parser->fail(start, "identifier, number or '(' expected");
+            if (!roomToNest())
+                parser->fail(start, "expression nested too deeply");
             skipSpace(cursor, parser);
             parseSum(cursor, parser);
             skipSpace(cursor, parser);
