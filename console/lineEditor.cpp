@@ -36,7 +36,8 @@ void noteInterrupt(int)
 int readFailure = 0;
 
 // readline's getc: one byte, or EOF at the end of input; a failed read is recorded
-// first, so that the session can report it. A non-blocking terminal with nothing to read is waited on.
+// first, so that the session can report it. A non-blocking terminal with nothing to
+// read is waited on.
 int readKey(FILE* stream)
 {
     const int fd = fileno(stream);

@@ -15,10 +15,11 @@ namespace tarsk {
 // The lowest address at which a bracket may still open; 0 for no bound.
 inline std::uintptr_t stackFloor = 0;
 
-// True when the calling frame lies above stackFloor.
+// True when there is no bound, or the calling frame lies above it.
 inline bool roomToNest()
 {
-    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) > stackFloor;
+    return stackFloor == 0 ||
+           reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) > stackFloor;
 }
 
 } // namespace tarsk

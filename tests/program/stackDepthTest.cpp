@@ -144,13 +144,15 @@ TEST(StackDepth, LowHardLimitNeverCrashes)
         {allOpen, std::string(1047, ' ') + ".. " + identifierExpected},
         {balanced, ">> = 1"},
         // A warning and a new variable at the deepest point.
-        {std::string(1045, '(') + "zz", std::string(1045, ' ') + "zz.. zz not defined (set to 0.0)"},
+        {std::string(1045, '(') + "zz",
+         std::string(1045, ' ') + "zz.. zz not defined (set to 0.0)"},
         {std::string(519, '(') + "(0-1)^-.5" + std::string(519, ')'),
          std::string(528, ' ') + ")))" + ".. sqrt of negative value illegal"},
     };
     for (const long kiB : {64L, 80L, 96L, 128L, 192L, 256L, 512L, 1024L}) {
         for (const Deep& deep : deepLines) {
-            SCOPED_TRACE(std::to_string(kiB) + " KiB, line " + deep.line.substr(deep.line.size() - 12));
+            SCOPED_TRACE(std::to_string(kiB) + " KiB, line ending " +
+                         deep.line.substr(deep.line.size() - 12));
             ProgramSetup setup;
             setup.input = "1+1\n" + deep.line + "\n2+2\n";
             setup.stackLimitKiB = kiB;

@@ -45,7 +45,8 @@ protected:
         ASSERT_GE(fd, 0);
         ::close(fd);
         if (pipedInput_ != nullptr) {
-            const int input = ::open((workDirectory_ + "/input").c_str(), O_CREAT | O_WRONLY, 0644);
+            const std::string path = workDirectory_ + "/input";
+            const int input = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
             ASSERT_GE(input, 0);
             const std::size_t length = std::strlen(pipedInput_);
             ASSERT_EQ(::write(input, pipedInput_, length), static_cast<ssize_t>(length));
