@@ -79,6 +79,7 @@ LineInput::Result LineInput::skipRestOfLine()
     }
 }
 
+// Called at the start of every line; one read of the clock when reading a descriptor.
 void LineInput::flushWhenDue()
 {
     if (fd_ < 0)

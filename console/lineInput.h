@@ -5,8 +5,8 @@
 // reported as such and skipped up to and including its line feed. Before every read
 // that may block, the output stream is flushed, so whoever waits on tarsk has seen
 // everything it wrote; and while input keeps tarsk busy, the output stream is flushed
-// at the start of a line when the last such flush is maxOutputAge old, so that a kill
-// during a long run of slow lines loses none of the results of earlier ones. A
+// at the start of a line when the last such flush is maxOutputAge old, so that results
+// do not wait behind a long run of slow lines, where a kill would take them along. A
 // non-blocking descriptor is waited on with poll: running out of input for now is not
 // an error.
 #pragma once
