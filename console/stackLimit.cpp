@@ -3,8 +3,10 @@
 #include "parser/nesting.h"
 
 #include <cstddef>
-#include <pthread.h>
+#include <cstring>
+#include <sys/auxv.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace tarsk {
 
@@ -41,20 +43,24 @@ void raiseSoftLimit()
     setrlimit(RLIMIT_STACK, &limit);
 }
 
-// The lowest address of this thread's stack as far as the limit lets it grow. For the
-// main thread the C library finds the top in /proc/self/maps and takes the size from
-// the soft limit in force now.
+// The lowest address the main thread's stack may grow to under the soft limit in
+// force. The kernel counts the limit from the top of the stack, where it put the
+// program's file name, above the environment and the arguments. (Asking the C library
+// for the thread's stack reads /proc/self/maps and costs some 150 KiB of peak memory.)
 bool stackBottom(std::uintptr_t& bottom)
 {
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+    rlimit limit{};
+    const auto* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || name == nullptr)
         return false;
-    void* lowest = nullptr;
-    std::size_t size = 0;
-    const bool found = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
-    pthread_attr_destroy(&attributes);
-    bottom = reinterpret_cast<std::uintptr_t>(lowest);
-    return found;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t end =
+        reinterpret_cast<std::uintptr_t>(name) + std::strlen(name) + 1 + sizeof(void*);
+    const std::uintptr_t top = (end + page - 1) / page * page;
+    if (limit.rlim_cur >= top)
+        return false;
+    bottom = top - limit.rlim_cur;
+    return true;
 }
 
 } // namespace
