@@ -1,5 +1,6 @@
 #include "console/lineEditor.h"
 
+#include "console/interruption.h"
 #include "console/nameCompletion.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,11 +25,41 @@ namespace {
 // "1+al" completes "al" and "(b" completes "b".
 constexpr char wordBreaks[] = " \t\n\v\f\r!\"#$%&'()*+,-./:;<=>?@[\\]^`{|}~";
 
-volatile std::sig_atomic_t interrupted = 0;
-
 void noteInterrupt(int)
 {
-    interrupted = 1;
+    interruptRequested = 1;
+}
+
+// ----- reading keys -----------------------------------------------------------------
+
+// The errno of the read that failed, or 0; readline itself would take it for the end.
+int readFailure = 0;
+
+// readline's getc: one byte, or EOF at the end of input; a failed read is recorded
+// first, so that the session can report it. A non-blocking terminal with nothing to
+// read is waited on.
+int readKey(FILE* stream)
+{
+    const int fd = fileno(stream);
+    for (;;) {
+        unsigned char key = 0;
+        const ssize_t got = ::read(fd, &key, 1);
+        if (got == 1)
+            return key;
+        if (got == 0)
+            return EOF;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd input{fd, POLLIN, 0};
+            ::poll(&input, 1, -1);
+        } else if (errno == EINTR) {
+            rl_check_signals();
+        } else {
+            readFailure = errno;
+            // Where readline reads a command it ends the line at once; elsewhere (in
+            // the middle of a completion listing) it expects EOF, as from its own getc.
+            return RL_ISSTATE(RL_STATE_READCMD) ? READERR : EOF;
+        }
+    }
 }
 
 // ----- the line handler -------------------------------------------------------------
@@ -101,6 +133,14 @@ void remember(const char* line)
         add_history(line);
 }
 
+// After Ctrl-C during an evaluation, the rest of a pasted block is not evaluated: the
+// terminal driver drops its queue on SIGINT, and this drops what came after.
+void discardTypeAhead()
+{
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    rl_clear_pending_input();
+}
+
 // ----- waiting ----------------------------------------------------------------------
 
 // False when a signal came first; true when a key, the end of input or an error can be
@@ -113,7 +153,7 @@ bool waitForKey()
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &previous);
     bool ready = false;
-    if (interrupted == 0 && rl_pending_signal() == 0) {
+    if (interruptRequested == 0 && rl_pending_signal() == 0) {
         pollfd input{STDIN_FILENO, POLLIN, 0};
         ready = ppoll(&input, 1, nullptr, &previous) >= 0 || errno != EINTR;
     }
@@ -122,6 +162,11 @@ bool waitForKey()
 }
 
 } // namespace
+
+int LineEditor::failure() const
+{
+    return readFailure;
+}
 
 LineEditor::LineEditor(std::ostream& flushBeforeWait) : flushBeforeWait_(flushBeforeWait)
 {
@@ -136,6 +181,7 @@ LineEditor::LineEditor(std::ostream& flushBeforeWait) : flushBeforeWait_(flushBe
     rl_outstream = stdout;
     rl_change_environment = 0;
     rl_persistent_signal_handlers = 1;
+    rl_getc_function = readKey;
     rl_attempted_completion_function = completeName;
     rl_completion_entry_function = noCompletion;
     // Candidates are listed as the generator gives them: in the table's order.
@@ -160,7 +206,9 @@ LineEditor::~LineEditor()
 LineInput::Result LineEditor::next(LineBuffer& buffer)
 {
     flushBeforeWait_.flush();
-    interrupted = 0;
+    if (interruptRequested != 0)
+        discardTypeAhead();
+    interruptRequested = 0;
     lineArrived = false;
     awaitLine();
     while (!lineArrived) {
@@ -168,14 +216,14 @@ LineInput::Result LineEditor::next(LineBuffer& buffer)
             rl_callback_read_char();
         else
             rl_check_signals();
-        if (interrupted != 0 && !lineArrived) {
-            interrupted = 0;
+        if (interruptRequested != 0 && !lineArrived) {
+            interruptRequested = 0;
             discardLine();
         }
     }
     std::fflush(rl_outstream);
     if (arrivedLine == nullptr)
-        return LineInput::Result::end;
+        return readFailure != 0 ? LineInput::Result::error : LineInput::Result::end;
     remember(arrivedLine);
     const LineInput::Result result = fitLine(arrivedLine, buffer);
     std::free(arrivedLine);

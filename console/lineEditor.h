@@ -4,7 +4,8 @@
 // standard input and standard output are both terminals. readline is driven through its
 // callback interface from a poll loop, so that Ctrl-C can throw away the typed text
 // without a long jump across C++ frames. The terminal is in readline's mode only while
-// a line is awaited. readline keeps global state, so there is at most one LineEditor.
+// a line is awaited; a Ctrl-C while a line is evaluated interrupts the evaluation
+// (console/interruption.h). readline keeps global state, so there is at most one LineEditor.
 #pragma once
 
 #include "console/lineInput.h"
@@ -29,8 +30,11 @@ public:
 
     // The next line into buffer under the same length rule as LineInput; end at the end
     // of input or on Ctrl-D at an empty line. Ctrl-C discards the typed text and waits
-    // for a new line.
+    // for a new line. error when reading the terminal failed.
     LineInput::Result next(LineBuffer& buffer);
+
+    // The errno of the failed read after error, or 0.
+    int failure() const;
 
 private:
     std::ostream& flushBeforeWait_;

@@ -4,10 +4,15 @@
 // without one counts too. Lines hold at most maxLineLength characters: a longer line is
 // reported as such and skipped up to and including its line feed. Before every read
 // that may block, the output stream is flushed, so whoever waits on tarsk has seen
-// everything it wrote.
+// everything it wrote; and while input keeps tarsk busy, the output stream is flushed
+// at the start of a line when the last such flush is maxOutputAge old, so that results
+// do not wait behind a long run of slow lines, where a kill would take them along. A
+// non-blocking descriptor is waited on with poll: running out of input for now is not
+// an error.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -16,6 +21,10 @@ namespace tarsk {
 
 // The longest line that is evaluated, in characters.
 constexpr std::size_t maxLineLength = 1047;
+
+// How long, in milliseconds, the output of a finished line may wait in the output
+// buffer while the lines after it are evaluated.
+constexpr std::int64_t maxOutputAge = 50;
 
 // Room for the longest line and its terminating NUL.
 using LineBuffer = char[maxLineLength + 1];
@@ -40,10 +49,12 @@ public:
 private:
     bool refill();
     Result skipRestOfLine();
+    void flushWhenDue();
 
     int fd_ = -1;
     std::ostream* flushBeforeWait_ = nullptr;
     int failure_ = 0;
+    std::int64_t lastFlush_ = 0;
     std::vector<char> storage_;
     const char* next_ = nullptr;
     const char* end_ = nullptr;

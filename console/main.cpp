@@ -2,6 +2,8 @@
 #include "console/lineInput.h"
 #include "console/output.h"
 #include "console/session.h"
+#include "console/stackLimit.h"
+#include "parser/diagnostics.h"
 
 #ifdef TARSK_LINE_EDITOR_READLINE
 #include "console/lineEditor.h"
@@ -14,10 +16,15 @@
 
 namespace {
 
-int stopOnFailure(const char* what, int error)
+// How the session ended, with the errno of a failed read.
+struct ConsoleEnd {
+    tarsk::SessionEnd end;
+    int readFailure;
+};
+
+void reportFailure(const char* what, int error)
 {
     std::fprintf(stderr, "tarsk: %s error: %s\n", what, std::strerror(error));
-    return 1;
 }
 
 #ifdef TARSK_LINE_EDITOR_READLINE
@@ -27,36 +34,43 @@ bool atTerminal()
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
-tarsk::SessionEnd runEditedSession(std::ostream& out)
+ConsoleEnd runEditedSession(std::ostream& out)
 {
     tarsk::LineEditor editor(out);
-    return tarsk::runSession([&editor](tarsk::LineBuffer& line) { return editor.next(line); }, out);
+    const tarsk::SessionEnd end =
+        tarsk::runSession([&editor](tarsk::LineBuffer& line) { return editor.next(line); }, out);
+    return {end, editor.failure()};
 }
 #endif
 
-tarsk::SessionEnd runConsole(tarsk::LineInput& input, std::ostream& out)
+ConsoleEnd runConsole(std::ostream& out)
 {
 #ifdef TARSK_LINE_EDITOR_READLINE
     if (atTerminal())
         return runEditedSession(out);
 #endif
-    return tarsk::runSession(input, out);
+    tarsk::LineInput input(STDIN_FILENO, out);
+    const tarsk::SessionEnd end = tarsk::runSession(input, out);
+    return {end, input.failure()};
 }
 
 } // namespace
 
 int main()
 {
+    tarsk::prepareStack();
     tarsk::FileOutput standardOutput(STDOUT_FILENO);
     std::ostream out(&standardOutput);
-    tarsk::LineInput input(STDIN_FILENO, out);
-    switch (runConsole(input, out)) {
-    case tarsk::SessionEnd::readFailed:
-        return stopOnFailure("read", input.failure());
-    case tarsk::SessionEnd::writeFailed:
-        return stopOnFailure("write", standardOutput.failure());
-    case tarsk::SessionEnd::endOfInput:
-        break;
-    }
-    return 0;
+    if (isatty(STDOUT_FILENO))
+        tarsk::showControlBytesAsCarets(out);
+    const ConsoleEnd end = runConsole(out);
+    if (end.end == tarsk::SessionEnd::endOfInput)
+        return 0;
+    // A read can fail after a write failed unseen (both streams closed): report both.
+    if (end.end == tarsk::SessionEnd::readFailed)
+        reportFailure("read", end.readFailure);
+    out.flush();
+    if (standardOutput.failure() != 0)
+        reportFailure("write", standardOutput.failure());
+    return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace tarsk {
@@ -9,6 +10,14 @@ namespace tarsk {
 namespace {
 
 constexpr std::size_t bufferSize = 64 * 1024;
+
+// A non-blocking descriptor that cannot take more now: wait until it can. An error
+// that poll itself meets shows again in the next write.
+void waitUntilWritable(int fd)
+{
+    pollfd output{fd, POLLOUT, 0};
+    ::poll(&output, 1, -1);
+}
 
 } // namespace
 
@@ -24,6 +33,8 @@ bool FileOutput::drain()
         const ssize_t written = ::write(fd_, next, static_cast<std::size_t>(pptr() - next));
         if (written >= 0)
             next += written;
+        else if (errno == EAGAIN || errno == EWOULDBLOCK)
+            waitUntilWritable(fd_);
         else if (errno != EINTR)
             failure_ = errno;
     }

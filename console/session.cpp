@@ -1,6 +1,7 @@
 #include "console/session.h"
 
 #include "console/evaluate.h"
+#include "console/interruption.h"
 #include "parser/tarskParser.h"
 
 namespace tarsk {
@@ -40,6 +41,8 @@ SessionEnd runSession(const LineSource& nextLine, std::ostream& out)
             reportLongLine(line, out);
         else
             evaluateInputLine(line, out, out);
+        if (interruptRequested != 0)
+            out << interruptNotice;
         out << '\n';
         if (!out)
             return SessionEnd::writeFailed;

@@ -12,6 +12,7 @@
 #include "parser/arithmetic.h"
 
 #include "parser/decimalText.h"
+#include "parser/nesting.h"
 #include "parser/primitives.h"
 #include "store/references.h"
 
@@ -117,6 +118,8 @@ bool parseFactor(Cursor cursor, tarskParser* parser)
             cursor = start;
             if (!matchChar(cursor, '('))
                 parser->fail(start, "identifier, number or '(' expected");
+            if (!roomToNest())
+                parser->fail(start, "expression nested too deeply");
             skipSpace(cursor, parser);
             parseSum(cursor, parser);
             skipSpace(cursor, parser);

@@ -1,6 +1,7 @@
 #include "store/propagation.h"
 
 #include "console/evaluate.h"
+#include "console/interruption.h"
 #include "store/readers.h"
 #include "store/variableTable.h"
 
@@ -39,8 +40,11 @@ void propagateChange(std::string changedName, tarskParser* parser)
         return;
     }
     const std::vector<FormulaText> formulas = collectReaders(changedName);
-    for (std::size_t i = 0; i < formulas.size(); ++i)
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        if (interruptRequested != 0)
+            return;
         evaluateLine(formulas[i].c_str(), parser->out, parser->err);
+    }
 }
 
 } // namespace tarsk

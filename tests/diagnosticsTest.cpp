@@ -1,4 +1,5 @@
 // The diagnostic line: the column in spaces, up to three characters, ".. ", the message.
+#include "parser/diagnostics.h"
 #include "parser/tarskParser.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,34 @@
 namespace tarsk {
 namespace {
 
+struct Case {
+    const char* name;
+    std::string text;
+    std::size_t offset;
+    std::string line;
+};
+
+// Prints the diagnostic "m" of each case, on a stream marked as a terminal or not.
+template <std::size_t count>
+void expectLines(const Case (&cases)[count], bool terminal)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out;
+        std::ostringstream err;
+        if (terminal)
+            showControlBytesAsCarets(err);
+        const char* cursor = c.text.c_str();
+        tarskParser parser(cursor, out, err);
+        parser.printDiagnostic(c.text.c_str() + c.offset, "m");
+        EXPECT_EQ(err.str(), c.line);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(cursor, c.text.c_str());
+    }
+}
+
 TEST(Diagnostics, ColumnAndExcerpt)
 {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::size_t offset;
-        std::string line;
-    };
     const std::string x130(130, 'x');
     const Case cases[] = {
         {"at the start", "abcdef", 0, "abc.. m\n"},
@@ -29,22 +50,30 @@ TEST(Diagnostics, ColumnAndExcerpt)
         {"blanks copied as they are", "1\t \r2", 1, " \t \r.. m\n"},
         {"a NUL inside ends the excerpt", std::string("ab\0cd", 5), 1, " b.. m\n"},
         {"high bytes copied", "\x80\xff\xe9\xa0", 1, " \xff\xe9\xa0.. m\n"},
+        {"control bytes copied", "1\x1b[2J\x7f", 1, " \x1b[2.. m\n"},
         {"column of 64", x130, 64, std::string(64, ' ') + "xxx.. m\n"},
         {"column of 65", x130, 65, std::string(65, ' ') + "xxx.. m\n"},
         {"column of 128", x130, 128, std::string(128, ' ') + "xx.. m\n"},
         {"column of 130", x130, 130, std::string(130, ' ') + ".. m\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::ostringstream out;
-        std::ostringstream err;
-        const char* cursor = c.text.c_str();
-        tarskParser parser(cursor, out, err);
-        parser.printDiagnostic(c.text.c_str() + c.offset, "m");
-        EXPECT_EQ(err.str(), c.line);
-        EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(cursor, c.text.c_str());
-    }
+    expectLines(cases, false);
+}
+
+// On a stream marked as a terminal, control bytes other than tab show in caret notation;
+// the column stays the distance from the start of the text.
+TEST(Diagnostics, ControlBytesAsCaretsOnATerminal)
+{
+    const Case cases[] = {
+        {"escape sequence", "\x1b[2J", 0, "^[[2.. m\n"},
+        {"after a control byte the column counts it once", "\x1b\x1b\x1b\x1b", 2, "  ^[^[.. m\n"},
+        {"delete", "1+\x7f", 2, "  ^?.. m\n"},
+        {"first and last C0 codes", "\x01\x1f", 0, "^A^_.. m\n"},
+        {"carriage return, line feed, vertical tab", "\r\n\v", 0, "^M^J^K.. m\n"},
+        {"tab and space as they are", "\t x", 0, "\t x.. m\n"},
+        {"high bytes as they are", "\x80\x9b\xff", 0, "\x80\x9b\xff.. m\n"},
+        {"a NUL still ends the excerpt", std::string("\x1b\0\x1b", 3), 0, "^[.. m\n"},
+    };
+    expectLines(cases, true);
 }
 
 TEST(Diagnostics, WarnReturnsAndFailThrowsAfterOneLine)

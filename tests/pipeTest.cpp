@@ -1,12 +1,15 @@
 // The program answers each line before it sees the next: driven through pipes, it must
 // have written a line's whole output by the time it waits for more input, although its
-// output is buffered.
+// output is buffered. Pipes set non-blocking by the parent are waited on, not failed.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,15 +18,26 @@ namespace {
 // Long enough for any machine; only a program that never answers waits this long.
 constexpr int answerTimeoutMs = 20000;
 
+// Which ends of the program's pipes the parent makes non-blocking.
+struct Blocking {
+    bool nonBlockingInput = false;
+    bool nonBlockingOutput = false;
+};
+
 class PipedProgram {
 public:
-    PipedProgram()
+    explicit PipedProgram(Blocking blocking = {})
     {
         std::signal(SIGPIPE, SIG_IGN);
         int toChild[2];
         int fromChild[2];
         if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
             throw std::runtime_error("pipe failed");
+        // Before the fork, so that no read or write of the program comes first.
+        if (blocking.nonBlockingInput)
+            ::fcntl(toChild[0], F_SETFL, ::fcntl(toChild[0], F_GETFL) | O_NONBLOCK);
+        if (blocking.nonBlockingOutput)
+            ::fcntl(fromChild[1], F_SETFL, ::fcntl(fromChild[1], F_GETFL) | O_NONBLOCK);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(toChild[0], STDIN_FILENO);
@@ -77,6 +91,34 @@ public:
         input_ = -1;
     }
 
+    // Everything the program writes until it closes its output.
+    std::string readToEnd()
+    {
+        std::string text;
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::read(output_, chunk, sizeof chunk);
+            if (got <= 0)
+                return text;
+            text.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+    // Waits until the program's output pipe is full (within a page) and the program
+    // sleeps, waiting for room, or has ended.
+    void waitUntilOutputStalls()
+    {
+        const int capacity = ::fcntl(output_, F_GETPIPE_SZ);
+        for (int tries = 0; tries < answerTimeoutMs; ++tries) {
+            int queued = 0;
+            ::ioctl(output_, FIONREAD, &queued);
+            if (queued > capacity - 4096 && state() != 'R')
+                return;
+            ::usleep(1000);
+        }
+        ADD_FAILURE() << "the output pipe never filled";
+    }
+
     // The exit status once the program has ended.
     int wait()
     {
@@ -87,6 +129,16 @@ public:
     }
 
 private:
+    // The scheduler's state of the program: R running, S sleeping, Z ended.
+    char state() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string pid, name;
+        char state = 'R';
+        stat >> pid >> name >> state;
+        return state;
+    }
+
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;
@@ -117,6 +169,45 @@ TEST(Pipes, EveryLineIsAnsweredBeforeTheNextIsWritten)
     }
     program.closeInput();
     EXPECT_EQ(program.readAnswer(), "");
+    EXPECT_EQ(program.wait(), 0);
+}
+
+// The program reaches its first read before the test writes anything, so a
+// non-blocking input has nothing for it at first.
+TEST(Pipes, NonBlockingInputIsWaitedFor)
+{
+    PipedProgram program(Blocking{true, false});
+    EXPECT_EQ(program.readAnswer(), "Tarsk toy language: enter simple formula (e.g. x=3/0 ), \n"
+                                    "print statement !, or just expression e.g. 3*(5+x)\n\n");
+    program.send("1+1");
+    EXPECT_EQ(program.readAnswer(), ">> = 2\n\n");
+    program.send("2*3");
+    EXPECT_EQ(program.readAnswer(), ">> = 6\n\n");
+    program.closeInput();
+    EXPECT_EQ(program.readAnswer(), "");
+    EXPECT_EQ(program.wait(), 0);
+}
+
+// Listings fill the output pipe while the test does not read; the program waits for
+// room, and every byte arrives.
+TEST(Pipes, NonBlockingOutputWaitsForASlowReader)
+{
+    std::string formula = "long=1";
+    while (formula.size() + 2 <= 1000)
+        formula += "+1";
+    const int listings = 500;
+    PipedProgram program(Blocking{false, true});
+    program.send(formula);
+    std::string expected = "Tarsk toy language: enter simple formula (e.g. x=3/0 ), \n"
+                           "print statement !, or just expression e.g. 3*(5+x)\n\n"
+                           ">> long= 498\n\n";
+    for (int i = 0; i < listings; ++i) {
+        program.send("!");
+        expected += "long\t498 (" + formula + ")\n\n";
+    }
+    program.waitUntilOutputStalls();
+    program.closeInput();
+    EXPECT_EQ(program.readToEnd(), expected);
     EXPECT_EQ(program.wait(), 0);
 }
 

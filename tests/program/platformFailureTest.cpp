@@ -15,6 +15,7 @@ struct Streams {
     const char* outputPath; // null: captured, unless into the closed pipe
     bool closedPipe;
     bool ignoreBrokenPipe;
+    bool closedStreams = false; // both standard input and standard output closed
 };
 
 struct FailureCase {
@@ -34,6 +35,7 @@ ProgramSetup setupFor(const Streams& streams)
     setup.outputPath = streams.outputPath != nullptr ? streams.outputPath : "";
     setup.outputToClosedPipe = streams.closedPipe;
     setup.ignoreBrokenPipe = streams.ignoreBrokenPipe;
+    setup.closeInputAndOutput = streams.closedStreams;
     return setup;
 }
 
@@ -49,6 +51,9 @@ const FailureCase failureCases[] = {
     {"ClosedPipeWithSigpipeDefault", {nullptr, nullptr, true, false}, -1, SIGPIPE, ""},
     {"StdinIsDirectory", {"/", nullptr, false, false}, 1, 0,
      "tarsk: read error: Is a directory\n"},
+    // The banner's write fails before the first read does; both are reported.
+    {"BothStreamsClosed", {nullptr, nullptr, false, false, true}, 1, 0,
+     "tarsk: read error: Bad file descriptor\ntarsk: write error: Bad file descriptor\n"},
     {"EndOfInput", {nullptr, nullptr, false, false}, 0, 0, ""},
     {"EmptyInput", {"/dev/null", nullptr, false, false}, 0, 0, ""},
 };

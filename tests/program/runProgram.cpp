@@ -64,10 +64,18 @@ private:
     ::dup2(input, STDIN_FILENO);
     ::dup2(output, STDOUT_FILENO);
     ::dup2(errors, STDERR_FILENO);
+    if (setup.closeInputAndOutput) {
+        ::close(STDIN_FILENO);
+        ::close(STDOUT_FILENO);
+    }
     ::signal(SIGPIPE, setup.ignoreBrokenPipe ? SIG_IGN : SIG_DFL);
     if (setup.stackLimitKiB > 0) {
         const rlim_t bytes = static_cast<rlim_t>(setup.stackLimitKiB) * 1024;
-        const rlimit limit{bytes, bytes};
+        rlimit limit{};
+        ::getrlimit(RLIMIT_STACK, &limit);
+        limit.rlim_cur = bytes;
+        if (setup.hardStackLimit)
+            limit.rlim_max = bytes;
         if (::setrlimit(RLIMIT_STACK, &limit) != 0)
             ::_exit(126);
     }

@@ -13,7 +13,9 @@ struct ProgramSetup {
     std::string outputPath;       // a file to open as standard output instead of capturing it
     bool outputToClosedPipe = false;
     bool ignoreBrokenPipe = false;
+    bool closeInputAndOutput = false; // start with standard input and output closed
     long stackLimitKiB = 0;       // 0 keeps the limit the test runs under
+    bool hardStackLimit = true;   // the limit is the hard one too, not only the soft one
 };
 
 struct ProgramRun {

@@ -2,10 +2,14 @@
 // the release build and under the sanitizers alike: a line of 1047 opening brackets,
 // and a stored formula nested as deep as a line allows, evaluated again at the deepest
 // nesting of propagation. (Measured: the release build needs under 256 KiB for them,
-// AddressSanitizer under 1 MiB.)
+// AddressSanitizer under 1 MiB.) A lower soft limit is raised; under a lower hard
+// limit a bracket that finds no room fails with a diagnostic, and nothing crashes.
 #include "runProgram.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <sys/resource.h>
 
 namespace tarskTest {
 namespace {
@@ -28,6 +32,29 @@ ProgramRun runWithSmallStack(const std::string& input)
     setup.input = input;
     setup.stackLimitKiB = stackKiB;
     return runProgram(setup);
+}
+
+// The deepest nesting that each of the deep inputs below has: 1047 brackets without a
+// closing one, and the longest balanced nesting.
+const std::string allOpen(1047, '(');
+const std::string balanced = std::string(523, '(') + "1" + std::string(523, ')');
+const std::string nestedTooDeeply = ".. expression nested too deeply";
+
+// Each line of output is either one of the allowed ones or the diagnostic of a bracket
+// that found no room: as many spaces as its column in line, and the excerpt from there.
+void expectResultOrTooDeep(const std::string& output, const std::string& line,
+                           const std::string& complete)
+{
+    std::istringstream lines(output);
+    std::string got;
+    std::getline(lines, got);
+    if (got == complete)
+        return;
+    const std::size_t column = got.find_first_not_of(' ');
+    ASSERT_NE(column, std::string::npos) << got;
+    ASSERT_LT(column, line.size()) << got;
+    EXPECT_EQ(line[column], '(');
+    EXPECT_EQ(got, std::string(column, ' ') + line.substr(column, 3) + nestedTooDeeply);
 }
 
 TEST(StackDepth, LongestLineOfOpeningBrackets)
@@ -77,6 +104,69 @@ TEST(StackDepth, DeepFormulaAtDeepestPropagation)
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.output, expected);
+}
+
+} // namespace
+} // namespace tarskTest
+
+namespace tarskTest {
+namespace {
+
+// Under a soft limit far too small, with a hard limit that allows more, the program
+// raises its soft limit and evaluates the deepest lines in full.
+TEST(StackDepth, LowSoftLimitIsRaised)
+{
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_STACK, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 8 * 1024 * 1024)
+        GTEST_SKIP() << "the hard stack limit here is below 8 MiB";
+    ProgramSetup setup;
+    setup.input = allOpen + "\n" + balanced + "\n";
+    setup.stackLimitKiB = 64;
+    setup.hardStackLimit = false;
+    const ProgramRun run = runProgram(setup);
+    EXPECT_EQ(run.exitStatus, 0) << "signal " << run.signal;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output, banner + std::string(1047, ' ') + ".. " + identifierExpected +
+                              "\n\n>> = 1\n\n");
+}
+
+// Under hard limits from 64 KiB up, every deep line either gives its full result or
+// fails at a bracket with the diagnostic; the output before it stays and the session
+// goes on.
+TEST(StackDepth, LowHardLimitNeverCrashes)
+{
+    struct Deep {
+        std::string line;
+        std::string complete;
+    };
+    const Deep deepLines[] = {
+        {allOpen, std::string(1047, ' ') + ".. " + identifierExpected},
+        {balanced, ">> = 1"},
+        // A warning and a new variable at the deepest point.
+        {std::string(1045, '(') + "zz",
+         std::string(1045, ' ') + "zz.. zz not defined (set to 0.0)"},
+        {std::string(519, '(') + "(0-1)^-.5" + std::string(519, ')'),
+         std::string(528, ' ') + ")))" + ".. sqrt of negative value illegal"},
+    };
+    for (const long kiB : {64L, 80L, 96L, 128L, 192L, 256L, 512L, 1024L}) {
+        for (const Deep& deep : deepLines) {
+            SCOPED_TRACE(std::to_string(kiB) + " KiB, line ending " +
+                         deep.line.substr(deep.line.size() - 12));
+            ProgramSetup setup;
+            setup.input = "1+1\n" + deep.line + "\n2+2\n";
+            setup.stackLimitKiB = kiB;
+            const ProgramRun run = runProgram(setup);
+            EXPECT_EQ(run.exitStatus, 0) << "signal " << run.signal;
+            EXPECT_EQ(run.errors, "");
+            const std::string before = banner + ">> = 2\n\n";
+            ASSERT_EQ(run.output.compare(0, before.size(), before), 0) << run.output;
+            const std::string after = "\n>> = 4\n\n";
+            ASSERT_GE(run.output.size(), before.size() + after.size());
+            EXPECT_EQ(run.output.substr(run.output.size() - after.size()), after);
+            expectResultOrTooDeep(run.output.substr(before.size()), deep.line, deep.complete);
+        }
+    }
 }
 
 } // namespace

@@ -44,6 +44,14 @@ protected:
         const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
+        if (pipedInput_ != nullptr) {
+            const std::string path = workDirectory_ + "/input";
+            const int input = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+            ASSERT_GE(input, 0);
+            const std::size_t length = std::strlen(pipedInput_);
+            ASSERT_EQ(::write(input, pipedInput_, length), static_cast<ssize_t>(length));
+            ::close(input);
+        }
 
         winsize size{};
         size.ws_row = 24;
@@ -65,6 +73,7 @@ protected:
             ::close(master_);
         if (!workDirectory_.empty()) {
             std::remove((workDirectory_ + "/beta.txt").c_str());
+            std::remove((workDirectory_ + "/input").c_str());
             ::rmdir(workDirectory_.c_str());
         }
         EXPECT_EQ(transcript_.find("\x1b[?2004"), std::string::npos)
@@ -78,9 +87,37 @@ protected:
         char home[] = "HOME=/nonexistent";
         char lang[] = "LANG=C.UTF-8";
         char* environment[] = {term, inputrc, home, lang, nullptr};
-        if (::chdir(workDirectory_.c_str()) == 0)
-            ::execle(TARSK_PROGRAM, TARSK_PROGRAM, static_cast<char*>(nullptr), environment);
+        if (::chdir(workDirectory_.c_str()) != 0)
+            std::_Exit(127);
+        if (pipedInput_ != nullptr) {
+            const int input = ::open("input", O_RDONLY);
+            if (input < 0 || ::dup2(input, STDIN_FILENO) < 0)
+                std::_Exit(127);
+        }
+        if (inBackground_)
+            startInBackground();
+        ::execle(TARSK_PROGRAM, TARSK_PROGRAM, static_cast<char*>(nullptr), environment);
         std::_Exit(127);
+    }
+
+    // The program in a process group of its own, which is not the terminal's foreground
+    // group, with SIGTTIN and SIGTTOU ignored: reading the terminal then fails with EIO.
+    // This process waits for it and ends with its status.
+    void startInBackground()
+    {
+        const pid_t program = ::fork();
+        if (program < 0)
+            std::_Exit(127);
+        if (program == 0) {
+            ::setpgid(0, 0);
+            ::signal(SIGTTIN, SIG_IGN);
+            ::signal(SIGTTOU, SIG_IGN);
+            return;
+        }
+        ::setpgid(program, program);
+        int status = 0;
+        ::waitpid(program, &status, 0);
+        std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
 
     // Reads what the program wrote, for at most the given time; false once it closed the
@@ -166,6 +203,11 @@ protected:
     }
 
     const std::string& transcript() const { return transcript_; }
+
+    // Set before SetUp: standard input is a file with this text instead of the terminal.
+    const char* pipedInput_ = nullptr;
+    // Set before SetUp: the program runs in a background process group.
+    bool inBackground_ = false;
 
 private:
     std::string workDirectory_;
@@ -291,6 +333,74 @@ TEST_F(TerminalSession, CtrlDOnAnEmptyLineEndsWithStatusZero)
     waitUntilReading();
     type("\x04");
     EXPECT_EQ(exitStatus(), 0);
+}
+
+// With the output at a terminal, an excerpt's control bytes show in caret notation, so
+// piped input cannot send the terminal an escape sequence.
+class PipedIntoTerminal : public TerminalSession {
+protected:
+    PipedIntoTerminal() { pipedInput_ = "\x1b[2J\n1+\x7f\n"; }
+};
+
+TEST_F(PipedIntoTerminal, ControlBytesInAnExcerptShowInCaretNotation)
+{
+    waitFor(banner);
+    waitFor("^[[2.. identifier, number or '(' expected\r\n\r\n");
+    waitFor("  ^?.. identifier, number or '(' expected\r\n\r\n");
+    EXPECT_EQ(exitStatus(), 0);
+    EXPECT_EQ(transcript().find('\x1b'), std::string::npos);
+    EXPECT_EQ(transcript().find('\x7f'), std::string::npos);
+}
+
+// A read of the terminal that fails is reported as from a pipe, not taken for the end.
+class BackgroundSession : public TerminalSession {
+protected:
+    BackgroundSession() { inBackground_ = true; }
+};
+
+TEST_F(BackgroundSession, FailingReadIsReportedWithStatusOne)
+{
+    waitFor(banner);
+    // The line editor waits until a key can be read; the read itself then fails.
+    type("1\r");
+    waitFor("tarsk: read error: Input/output error\r\n");
+    EXPECT_EQ(exitStatus(), 1);
+}
+
+// x=2 sets off 20,000 formulas; the terminal is not read meanwhile, so the program
+// stalls on its output long before the end. Ctrl-C stops the propagation; the rest of
+// the pasted block (probe=1) is thrown away; the variables stay consistent.
+TEST_F(LineEditorSession, CtrlCStopsALongComputation)
+{
+    constexpr int readers = 20000;
+    enter("x=1\r", ">> x= 1\r\n\r\n");
+    char name[16];
+    for (int first = 0; first < readers; first += 100) {
+        std::string block;
+        for (int i = first; i < first + 100; ++i) {
+            std::snprintf(name, sizeof name, "f%05d", i);
+            block += std::string(name) + "=x\r";
+        }
+        type(block);
+        waitFor(std::string(">> ") + name + "= 1\r\n\r\n");
+    }
+    waitUntilReading();
+    type("x=2\rprobe=1\r");
+    waitFor(">> x= 2\r\n");
+    type("\x03");
+    waitFor("interrupted\r\n\r\n");
+    const std::string computed = transcript().substr(transcript().rfind(">> x= 2\r\n"));
+    int evaluated = 0;
+    for (std::size_t at = computed.find("= 2\r\n"); at != std::string::npos;
+         at = computed.find("= 2\r\n", at + 1))
+        ++evaluated;
+    EXPECT_LT(evaluated, readers / 2);
+    EXPECT_EQ(computed.find("probe"), std::string::npos);
+
+    enter("!f00000\r", "f00000\t2 (f00000=x)\r\n\r\n");
+    enter("!f19999\r", "f19999\t1 (f19999=x)\r\n\r\n");
+    enter("probe\r", "pro.. probe not defined (set to 0.0)\r\n");
+    enter("x+1\r", ">> = 3\r\n\r\n");
 }
 
 } // namespace
