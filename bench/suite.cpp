@@ -2,12 +2,14 @@
 // each workload, lines per second, CPU seconds and peak memory, and the ratios that the
 // performance targets are stated in.
 //
-//   tarsk_workloads path/to/tarsk
+//   tarsk_workloads path/to/tarsk [--baseline path/to/an/earlier/tarsk]
 //
 // Figures are the best of a few runs by CPU time (one run for the long workloads (d) and
-// (e)); lines per second are lines per CPU second. The runs of tarsk and of bc take
-// turns; the growth of the chain is a median of ratios between runs made back to back.
-// Scripts are written to a fresh directory under TMPDIR (or /tmp) and removed.
+// (e)); lines per second are lines per CPU second. Runs of two programs that are
+// compared take turns: tarsk and bc, tarsk and the baseline. The growth of the chain is a
+// median of ratios between runs made back to back, and the start-up a median of ratios
+// of wall times of pairs of runs. Without a baseline, the figures against it are left
+// out. Scripts are written to a fresh directory under TMPDIR (or /tmp) and removed.
 #include "bench/measure.h"
 #include "bench/workloads.h"
 
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -28,6 +31,8 @@ using namespace tarsk::bench;
 constexpr int runs = 5;
 constexpr int chainRuns = 11;
 constexpr int bcRuns = 3;
+constexpr int pairedRuns = 3;
+constexpr int startPairs = 201;
 
 void printHeader()
 {
@@ -62,19 +67,26 @@ double median(std::vector<double> values)
 
 class Suite {
 public:
-    Suite(std::string program, std::filesystem::path directory)
-        : program_(std::move(program)), directory_(std::move(directory))
+    Suite(std::string program, std::string baseline, std::filesystem::path directory)
+        : program_(std::move(program)), baseline_(std::move(baseline)),
+          directory_(std::move(directory))
     {
     }
 
     bool run()
     {
+        if (!baseline_.empty())
+            std::printf("baseline: %s\n", baseline_.c_str());
         printHeader();
         bool held = expressions();
         held = chains() && held;
         randomReads();
         sheet();
         diagnostics();
+        held = largeSheet() && held;
+        held = fanOut() && held;
+        held = snapshot() && held;
+        held = startUp() && held;
         return held;
     }
 
@@ -114,7 +126,9 @@ private:
         if (!bc.succeeded || !tarsk.succeeded || tarsk.cpuSeconds <= 0)
             return false;
         const double ratio = bc.cpuSeconds / tarsk.cpuSeconds;
-        return printTarget("bc -l CPU time over tarsk CPU time", ratio, "at least 5", ratio >= 5);
+        const bool held =
+            printTarget("bc -l CPU time over tarsk CPU time", ratio, "at least 5", ratio >= 5);
+        return againstBaseline("(a)", script, "at least 1", 1.0) && held;
     }
 
     // (b) for 25k to 200k, the growth per doubling and the memory per stored variable.
@@ -179,6 +193,130 @@ private:
         measure("(d) sheet of 20k, 2k input changes", writeSheet(path("d.txt"), 20'000, 2'000), 1);
     }
 
+    // Runs tarsk and the baseline in turn on script, prints both, and the baseline's CPU
+    // time over tarsk's against the least speed-up asked for. True without a baseline.
+    bool againstBaseline(const char* name, const Script& script, const char* target,
+                         double least)
+    {
+        if (baseline_.empty()) {
+            std::printf("    no baseline given (--baseline): no comparison\n");
+            return true;
+        }
+        Cost ours;
+        Cost theirs;
+        for (int run = 0; run < pairedRuns; ++run) {
+            keepCheapest(theirs, runProgram({baseline_}, script.path));
+            keepCheapest(ours, runProgram({program_}, script.path));
+        }
+        printRow(std::string(name) + " tarsk", script, ours);
+        printRow(std::string(name) + " baseline", script, theirs);
+        if (!ours.succeeded || !theirs.succeeded || ours.cpuSeconds <= 0)
+            return false;
+        const double speedUp = theirs.cpuSeconds / ours.cpuSeconds;
+        return printTarget("baseline CPU time over tarsk CPU time", speedUp, target,
+                           speedUp >= least);
+    }
+
+    // (f) the sheet with more formulas, each input change evaluating 8,000 of them again.
+    bool largeSheet()
+    {
+        const Script script = writeSheet(path("f.txt"), 40'000, 200);
+        std::printf("(f) sheet of 40k, 200 input changes\n");
+        return againstBaseline("(f)", script, "at least 2", 2.0);
+    }
+
+    // (g) 400,000 readers of one variable, stored in ascending and in descending order.
+    bool fanOut()
+    {
+        constexpr long count = 400'000;
+        const Script ascending = writeFanOut(path("g-ascending.txt"), count, false);
+        const Script descending = writeFanOut(path("g-descending.txt"), count, true);
+        Cost up;
+        Cost down;
+        for (int run = 0; run < pairedRuns; ++run) {
+            keepCheapest(up, runProgram({program_}, ascending.path));
+            keepCheapest(down, runProgram({program_}, descending.path));
+        }
+        printRow("(g) 400k readers, ascending", ascending, up);
+        printRow("(g) 400k readers, descending", descending, down);
+        if (!baseline_.empty())
+            printRow("(g) descending through the baseline", descending,
+                     runProgram({baseline_}, descending.path));
+        if (!up.succeeded || !down.succeeded || up.cpuSeconds <= 0)
+            return false;
+        const double ratio = down.cpuSeconds / up.cpuSeconds;
+        return printTarget("descending CPU time over ascending", ratio, "at most 1.3",
+                           ratio <= 1.3);
+    }
+
+    // (h) the peak memory of a pass that evaluates 100,000 formulas of 1047 characters
+    // again, over the peak of the same table without that pass.
+    bool snapshot()
+    {
+        constexpr long count = 100'000;
+        const Script before = writeLongFormulas(path("h-before.txt"), count, false);
+        const Script after = writeLongFormulas(path("h-after.txt"), count, true);
+        const Cost stored = runProgram({program_}, before.path);
+        const Cost changed = runProgram({program_}, after.path);
+        printRow("(h) 100k long formulas", before, stored);
+        printRow("(h) the same, then x=2", after, changed);
+        if (!baseline_.empty()) {
+            printRow("(h) 100k long formulas, baseline", before,
+                     runProgram({baseline_}, before.path));
+            printRow("(h) the same, then x=2, baseline", after,
+                     runProgram({baseline_}, after.path));
+        }
+        if (!stored.succeeded || !changed.succeeded || stored.peakKiB <= 0)
+            return false;
+        const double growth = static_cast<double>(changed.peakKiB) / stored.peakKiB;
+        return printTarget("peak memory with x=2 over peak before it", growth, "at most 1.10",
+                           growth <= 1.10);
+    }
+
+    // The median, over pairs of runs on script taking turns, of the wall time of ours over
+    // that of theirs.
+    static double medianWallRatio(const std::vector<std::string>& ours,
+                                  const std::vector<std::string>& theirs, const Script& script,
+                                  bool& failed)
+    {
+        std::vector<double> ratios;
+        for (int pair = 0; pair < startPairs && !failed; ++pair) {
+            const bool oursFirst = pair % 2 == 0;
+            const Cost first = runProgram(oursFirst ? ours : theirs, script.path);
+            const Cost second = runProgram(oursFirst ? theirs : ours, script.path);
+            const Cost& mine = oursFirst ? first : second;
+            const Cost& other = oursFirst ? second : first;
+            failed = !mine.succeeded || !other.succeeded || other.wallSeconds <= 0;
+            if (!failed)
+                ratios.push_back(mine.wallSeconds / other.wallSeconds);
+        }
+        return failed ? 0 : median(ratios);
+    }
+
+    // (i) a whole run on one expression line, the way a shell script calls a calculator.
+    bool startUp()
+    {
+        const Script script = writeOneLine(path("i.txt"));
+        std::printf("(i) start-up on one line, median wall time ratio of %d pairs of runs\n",
+                    startPairs);
+        bool held = true;
+        if (installed("bc")) {
+            bool failed = false;
+            const double ratio = medianWallRatio({program_}, {"bc", "-l"}, script, failed);
+            held = !failed && printTarget("tarsk over bc -l", ratio, "at most 0.9", ratio <= 0.9);
+        } else {
+            std::printf("    bc is not installed: no comparison\n");
+        }
+        if (!baseline_.empty()) {
+            bool failed = false;
+            const double ratio = medianWallRatio({program_}, {baseline_}, script, failed);
+            if (!failed)
+                std::printf("    tarsk over the baseline: %.2f\n", ratio);
+            held = !failed && held;
+        }
+        return held;
+    }
+
     void diagnostics()
     {
         measure("(e) diagnostics and listings",
@@ -186,6 +324,7 @@ private:
     }
 
     std::string program_;
+    std::string baseline_;
     std::filesystem::path directory_;
 };
 
@@ -204,14 +343,18 @@ std::filesystem::path makeDirectory()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s path/to/tarsk\n", argv[0]);
+    const bool withBaseline = argc == 4 && std::string_view(argv[2]) == "--baseline";
+    if (argc != 2 && !withBaseline) {
+        std::fprintf(stderr, "usage: %s path/to/tarsk [--baseline path/to/an/earlier/tarsk]\n",
+                     argv[0]);
         return 2;
     }
     // Each row as soon as it is measured, also when the output is not a terminal.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::filesystem::path directory = makeDirectory();
-    Suite suite(std::filesystem::absolute(argv[1]).string(), directory);
+    const std::string baseline =
+        withBaseline ? std::filesystem::absolute(argv[3]).string() : std::string();
+    Suite suite(std::filesystem::absolute(argv[1]).string(), baseline, directory);
     const bool held = suite.run();
     std::filesystem::remove_all(directory);
     std::printf("%s\n", held ? "all targets hold" : "some target MISSED");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 namespace tarsk::bench {
 
@@ -128,6 +129,42 @@ Script writeSheet(const std::string& path, long formulas, long assignments)
         std::fprintf(file.get(), "x%ld=%s\n", input, Decimal(draw.decimal()).text);
     }
     return {path, inputs + formulas + assignments};
+}
+
+Script writeFanOut(const std::string& path, long count, bool descending)
+{
+    const File file = create(path);
+    for (long i = 0; i < count; ++i)
+        std::fprintf(file.get(), "f%07ld=x\n", descending ? count - 1 - i : i);
+    return {path, count};
+}
+
+Script writeLongFormulas(const std::string& path, long count, bool changeInput)
+{
+    constexpr std::size_t longest = 1047;
+    const File file = create(path);
+    std::fputs("x=1\n", file.get());
+    for (long i = 0; i < count; ++i) {
+        char head[32];
+        std::snprintf(head, sizeof head, "g%06ld=x", i);
+        std::string line = head;
+        while (line.size() + 2 <= longest)
+            line += "+1";
+        line.resize(longest, '0');
+        line += '\n';
+        std::fputs(line.c_str(), file.get());
+    }
+    if (changeInput)
+        std::fputs("x=2\n", file.get());
+    return {path, 1 + count + (changeInput ? 1 : 0)};
+}
+
+Script writeOneLine(const std::string& path)
+{
+    const File file = create(path);
+    Draw draw(1);
+    writeExpression(file.get(), draw, 0);
+    return {path, 1};
 }
 
 Script writeDiagnostics(const std::string& path, long tableSize, long lines, long listingEvery)

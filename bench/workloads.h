@@ -32,6 +32,17 @@ Script writeRandomReads(const std::string& path, long count);
 // assignments assignments to the inputs.
 Script writeSheet(const std::string& path, long formulas, long assignments);
 
+// (g) count formulas f0000000=x, f0000001=x, ... that all read x, stored in ascending
+// or in descending order of their names.
+Script writeFanOut(const std::string& path, long count, bool descending);
+
+// (h) x=1, then count formulas of the longest line's length that read x, then x=2 when
+// changeInput is set: the snapshot of a pass that evaluates them all again.
+Script writeLongFormulas(const std::string& path, long count, bool changeInput);
+
+// (i) One expression line.
+Script writeOneLine(const std::string& path);
+
 // (e) A table of tableSize variables, then lines lines that each print a diagnostic or
 // a warning, with a listing of the whole table after every listingEvery of them.
 Script writeDiagnostics(const std::string& path, long tableSize, long lines, long listingEvery);
