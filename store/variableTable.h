@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tarsk {
 
@@ -67,6 +68,14 @@ public:
     // written when there was none. When that fails, the table is as it was.
     StoredVariable& slotFor(std::string_view name);
 
+    // The slot of the same name and false, or a new default entry under the name as
+    // written and true. Lookups find a new slot only after enter; withdraw takes it out
+    // again, and nothing may enter the table in between. When this fails, the table is
+    // as it was.
+    std::pair<StoredVariable*, bool> stage(std::string_view name);
+    void enter(StoredVariable& staged) noexcept;
+    void withdraw(StoredVariable& staged) noexcept;
+
     void clear() noexcept;
 
 private:
@@ -88,6 +97,9 @@ VariableEntry& variableFor(std::string_view name);
 // references of the entry already stored under the same name, keeping its key. Every
 // name the references hold gets the default entry when it is not stored yet (a formula
 // that was evaluated has created them already), so that it can list its readers.
+// When memory runs out, every stored variable and list of readers is as it was; only
+// default entries made for names the references hold may stay, as the evaluation that
+// read those names would have made them.
 void storeVariable(std::string_view name, VariableEntry entry);
 
 // The formula text to store for the variable name assigned by text: the stored formula
