@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <unistd.h>
 
@@ -43,10 +44,18 @@ tarsk::SessionEnd runConsole(tarsk::LineInput& input, std::ostream& out)
     return tarsk::runSession(input, out);
 }
 
+// Memory ran out outside every line. Only the start allocates there, before anything
+// is written, so no output is lost.
+int stopOutOfMemory()
+{
+    std::fputs("tarsk: out of memory\n", stderr);
+    return 1;
+}
+
 } // namespace
 
 int main()
-{
+try {
     tarsk::FileOutput standardOutput(STDOUT_FILENO);
     std::ostream out(&standardOutput);
     tarsk::LineInput input(STDIN_FILENO, out);
@@ -55,8 +64,12 @@ int main()
         return stopOnFailure("read", input.failure());
     case tarsk::SessionEnd::writeFailed:
         return stopOnFailure("write", standardOutput.failure());
+    case tarsk::SessionEnd::linesAbandoned:
+        return 1; // each line was reported as it was abandoned
     case tarsk::SessionEnd::endOfInput:
         break;
     }
     return 0;
+} catch (const std::bad_alloc&) {
+    return stopOutOfMemory();
 }
