@@ -8,6 +8,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <ostream>
@@ -44,22 +45,45 @@ tarsk::SessionEnd runConsole(tarsk::LineInput& input, std::ostream& out)
     return tarsk::runSession(input, out);
 }
 
-// Memory ran out outside every line. Only the start allocates there, before anything
-// is written, so no output is lost.
+// Memory that runs out outside every line ends the session; what it wrote goes out
+// first, which allocates nothing.
+tarsk::SessionEnd runFlushingOnFailure(tarsk::LineInput& input, std::ostream& out)
+{
+    try {
+        return runConsole(input, out);
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        throw;
+    }
+}
+
 int stopOutOfMemory()
 {
     std::fputs("tarsk: out of memory\n", stderr);
     return 1;
 }
 
+// Whether a start is worth trying. The C++ runtime sets memory aside for exceptions as
+// the program loads; when even that failed, no later failure could be thrown, and the
+// runtime would abort. Room for the buffers of input and output and as much again
+// means that reserve was made.
+bool roomToStart()
+{
+    void* room = std::malloc(256 * 1024);
+    std::free(room);
+    return room != nullptr;
+}
+
 } // namespace
 
 int main()
 try {
+    if (!roomToStart())
+        return stopOutOfMemory();
     tarsk::FileOutput standardOutput(STDOUT_FILENO);
     std::ostream out(&standardOutput);
     tarsk::LineInput input(STDIN_FILENO, out);
-    switch (runConsole(input, out)) {
+    switch (runFlushingOnFailure(input, out)) {
     case tarsk::SessionEnd::readFailed:
         return stopOnFailure("read", input.failure());
     case tarsk::SessionEnd::writeFailed:
