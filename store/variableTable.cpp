@@ -18,19 +18,18 @@ const VariableEntry& VariableTable::at(std::string_view name) const
 
 StoredVariable& VariableTable::slotFor(std::string_view name)
 {
-    const auto [found, isNew] = stage(name);
-    if (isNew)
-        enter(*found);
-    return *found;
+    if (StoredVariable* found = slot(name))
+        return *found;
+    StoredVariable& inserted = stage(name, 0);
+    enter(inserted);
+    return inserted;
 }
 
-std::pair<StoredVariable*, bool> VariableTable::stage(std::string_view name)
+StoredVariable& VariableTable::stage(std::string_view name, std::size_t enteringFirst)
 {
-    if (StoredVariable* found = slot(name))
-        return {found, false};
     // Everything that can fail comes before the slot is entered in the index.
-    index_.reserveOne();
-    return {&*slots_.emplace(std::string(name), VariableEntry()).first, true};
+    index_.reserve(1 + enteringFirst);
+    return *slots_.emplace(std::string(name), VariableEntry()).first;
 }
 
 void VariableTable::enter(StoredVariable& staged) noexcept
@@ -77,19 +76,21 @@ void replaceFields(VariableEntry& stored, VariableEntry& entry) noexcept
 
 void storeVariable(std::string_view name, VariableEntry entry)
 {
+    StoredVariable* slot = variableTable.slot(name);
     // A formula evaluated again mostly reads what it read before; then the index stands
     // and nothing here can fail.
-    if (StoredVariable* found = variableTable.slot(name);
-        found != nullptr && found->second.references == entry.references) {
-        replaceFields(found->second, entry);
+    if (slot != nullptr && slot->second.references == entry.references) {
+        replaceFields(slot->second, entry);
         return;
     }
     // Whatever allocates comes first, and a step that fails undoes the steps before it;
-    // the commit after them cannot fail. The names read come before the target, so that
-    // no slot enters the table while the target is staged.
-    for (const std::string& read : entry.references)
-        variableFor(read);
-    const auto [slot, isNew] = variableTable.stage(name);
+    // the commit after them cannot fail. A new target is staged: names read that are
+    // not stored yet enter the table meanwhile, and one that reads itself is stored first.
+    if (slot == nullptr && entry.references.find(name) != entry.references.end())
+        slot = &variableTable.slotFor(name);
+    const bool isNew = slot == nullptr;
+    if (isNew)
+        slot = &variableTable.stage(name, entry.references.size());
     VariableEntry& stored = slot->second;
     try {
         linkAdded(*slot, stored.references, entry.references);

@@ -18,7 +18,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace tarsk {
 
@@ -68,11 +67,11 @@ public:
     // written when there was none. When that fails, the table is as it was.
     StoredVariable& slotFor(std::string_view name);
 
-    // The slot of the same name and false, or a new default entry under the name as
-    // written and true. Lookups find a new slot only after enter; withdraw takes it out
-    // again, and nothing may enter the table in between. When this fails, the table is
-    // as it was.
-    std::pair<StoredVariable*, bool> stage(std::string_view name);
+    // A new default entry under name, of which no slot holds the same name yet. Lookups
+    // find it only after enter; withdraw takes it out again. Up to enteringFirst other
+    // slots may enter the table in between (the index makes room for them too), none of
+    // them under the same name. When this fails, the table is as it was.
+    StoredVariable& stage(std::string_view name, std::size_t enteringFirst);
     void enter(StoredVariable& staged) noexcept;
     void withdraw(StoredVariable& staged) noexcept;
 
