@@ -4,13 +4,23 @@
 #include "parser/tarskParser.h"
 #include "store/propagation.h"
 
+#include <new>
+
 namespace tarsk {
 
-void evaluateInputLine(const char* line, std::ostream& out, std::ostream& err)
+bool evaluateInputLine(const char* line, std::ostream& out, std::ostream& err)
 {
     propagationCount = 0;
-    evaluateLine(line, out, err);
+    bool evaluated = true;
+    try {
+        evaluateLine(line, out, err);
+    } catch (const std::bad_alloc&) {
+        // Propagation passes of every depth end here together: the whole line is
+        // abandoned, not only the formula that was being evaluated.
+        evaluated = false;
+    }
     propagationCount = 0;
+    return evaluated;
 }
 
 void evaluateLine(const char* line, std::ostream& out, std::ostream& err)

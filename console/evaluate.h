@@ -5,8 +5,10 @@
 
 namespace tarsk {
 
-// Evaluates one typed line with a fresh budget of propagation passes.
-void evaluateInputLine(const char* line, std::ostream& out, std::ostream& err);
+// Evaluates one typed line with a fresh budget of propagation passes. False when memory
+// ran out: the line was abandoned where the allocation failed, and what it wrote and
+// every assignment it stored by then stay, each stored whole.
+bool evaluateInputLine(const char* line, std::ostream& out, std::ostream& err);
 
 // Evaluates one NUL-terminated text as a statement with a parser of its own; a fatal
 // diagnostic ends this evaluation only.

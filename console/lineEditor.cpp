@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <poll.h>
 #include <string>
 #include <termios.h>
@@ -102,8 +103,13 @@ std::size_t nextCandidate = 0;
 char* nextName(const char* text, int state)
 {
     if (state == 0) {
-        candidates = namesBeginningWith(text);
         nextCandidate = 0;
+        // No exception may cross readline's C code: without memory, nothing is offered.
+        try {
+            candidates = namesBeginningWith(text);
+        } catch (const std::bad_alloc&) {
+            candidates.clear();
+        }
     }
     if (nextCandidate == candidates.size())
         return nullptr;

@@ -10,7 +10,9 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <unistd.h>
 
@@ -54,18 +56,52 @@ ConsoleEnd runConsole(std::ostream& out)
     return {end, input.failure()};
 }
 
+// Memory that runs out outside every line ends the session; what it wrote goes out
+// first, which allocates nothing.
+ConsoleEnd runFlushingOnFailure(std::ostream& out)
+{
+    try {
+        return runConsole(out);
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        throw;
+    }
+}
+
+int stopOutOfMemory()
+{
+    std::fputs("tarsk: out of memory\n", stderr);
+    return 1;
+}
+
+// Whether a start is worth trying. The C++ runtime sets memory aside for exceptions as
+// the program loads; when even that failed, no later failure could be thrown, and the
+// runtime would abort. Room for the buffers of input and output and as much again
+// means that reserve was made.
+bool roomToStart()
+{
+    void* room = std::malloc(256 * 1024);
+    std::free(room);
+    return room != nullptr;
+}
+
 } // namespace
 
 int main()
-{
+try {
+    if (!roomToStart())
+        return stopOutOfMemory();
     tarsk::prepareStack();
     tarsk::FileOutput standardOutput(STDOUT_FILENO);
     std::ostream out(&standardOutput);
     if (isatty(STDOUT_FILENO))
         tarsk::showControlBytesAsCarets(out);
-    const ConsoleEnd end = runConsole(out);
+    const ConsoleEnd end = runFlushingOnFailure(out);
     if (end.end == tarsk::SessionEnd::endOfInput)
         return 0;
+    // Each abandoned line was reported as it was abandoned.
+    if (end.end == tarsk::SessionEnd::linesAbandoned)
+        return 1;
     // A read can fail after a write failed unseen (both streams closed): report both.
     if (end.end == tarsk::SessionEnd::readFailed)
         reportFailure("read", end.readFailure);
@@ -73,4 +109,6 @@ int main()
     if (standardOutput.failure() != 0)
         reportFailure("write", standardOutput.failure());
     return 1;
+} catch (const std::bad_alloc&) {
+    return stopOutOfMemory();
 }

@@ -4,6 +4,8 @@
 #include "console/interruption.h"
 #include "parser/tarskParser.h"
 
+#include <cstdio>
+
 namespace tarsk {
 
 namespace {
@@ -20,6 +22,13 @@ void reportLongLine(const char* line, std::ostream& out)
     parser.printDiagnostic(line, "line too long (more than 1047 characters)");
 }
 
+// What the abandoned line wrote goes out before the notice. Nothing here allocates.
+void reportAbandonedLine(std::ostream& out)
+{
+    out.flush();
+    std::fputs("tarsk: out of memory: the line was abandoned\n", stderr);
+}
+
 } // namespace
 
 SessionEnd runSession(LineInput& input, std::ostream& out)
@@ -31,6 +40,7 @@ SessionEnd runSession(const LineSource& nextLine, std::ostream& out)
 {
     out << banner;
     static LineBuffer line;
+    bool abandoned = false;
     for (;;) {
         const LineInput::Result read = nextLine(line);
         if (read == LineInput::Result::end)
@@ -39,8 +49,10 @@ SessionEnd runSession(const LineSource& nextLine, std::ostream& out)
             return SessionEnd::readFailed;
         if (read == LineInput::Result::tooLong)
             reportLongLine(line, out);
-        else
-            evaluateInputLine(line, out, out);
+        else if (!evaluateInputLine(line, out, out)) {
+            abandoned = true;
+            reportAbandonedLine(out);
+        }
         if (interruptRequested != 0)
             out << interruptNotice;
         out << '\n';
@@ -48,7 +60,9 @@ SessionEnd runSession(const LineSource& nextLine, std::ostream& out)
             return SessionEnd::writeFailed;
     }
     out.flush();
-    return out ? SessionEnd::endOfInput : SessionEnd::writeFailed;
+    if (!out)
+        return SessionEnd::writeFailed;
+    return abandoned ? SessionEnd::linesAbandoned : SessionEnd::endOfInput;
 }
 
 } // namespace tarsk

@@ -8,8 +8,9 @@
 
 namespace tarsk {
 
-// How a session ended: at the end of input, or on a failed read or write.
-enum class SessionEnd { endOfInput, readFailed, writeFailed };
+// How a session ended: at the end of input, or on a failed read or write. At the end of
+// input after one or more lines were abandoned for want of memory: linesAbandoned.
+enum class SessionEnd { endOfInput, readFailed, writeFailed, linesAbandoned };
 
 // Writes the banner, then evaluates every line of input, each line's output followed by
 // an empty line, until input ends or reading or writing fails.

@@ -32,11 +32,14 @@ void NameIndex::place(std::vector<Cell>& cells, const Cell& cell) noexcept
     cells[i] = cell;
 }
 
-void NameIndex::reserveOne()
+void NameIndex::reserve(std::size_t count)
 {
-    if (2 * (used_ + 1) <= cells_.size())
+    if (2 * (used_ + count) <= cells_.size())
         return;
-    std::vector<Cell> grown(cells_.empty() ? 16 : 2 * cells_.size());
+    std::size_t size = cells_.empty() ? 16 : 2 * cells_.size();
+    while (2 * (used_ + count) > size)
+        size *= 2;
+    std::vector<Cell> grown(size);
     for (const Cell& cell : cells_)
         if (cell.slot != nullptr)
             place(grown, cell);

@@ -22,10 +22,10 @@ public:
     // The slot whose key is the same name, or null.
     StoredVariable* find(std::string_view name) const noexcept;
 
-    // Makes room for one more slot; when that fails, the index is as it was.
-    void reserveOne();
+    // Makes room for count more slots; when that fails, the index is as it was.
+    void reserve(std::size_t count);
 
-    // Enters slot, whose key is in no slot yet, after reserveOne.
+    // Enters slot, whose key is in no slot yet, after room was made for it.
     void insert(StoredVariable* slot) noexcept;
 
     void clear() noexcept;

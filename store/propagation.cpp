@@ -5,6 +5,7 @@
 #include "store/readers.h"
 #include "store/variableTable.h"
 
+#include <string_view>
 #include <vector>
 
 namespace tarsk {
@@ -13,9 +14,11 @@ int propagationCount = 0;
 
 namespace {
 
-// What a refused pass prints; built once, as it may be printed for most of a long pass.
-const std::string refusal =
-    "stopped: more than " + std::to_string(propagationBudget) + " recursive calls \n";
+// What a refused pass prints; one constant, as it may be printed for most of a long
+// pass, and one that allocates nothing before the program starts, when an allocation
+// that fails could not even be reported.
+constexpr std::string_view refusal = "stopped: more than 10 recursive calls \n";
+static_assert(propagationBudget == 10, "the notice names the budget");
 
 // The formulas that read name, in table order, taken before any is evaluated: the
 // nested assignments overwrite the entries they come from. Each is a share of the

@@ -86,17 +86,51 @@ std::size_t ReaderList::size() const noexcept
     return tree_ ? tree_->size() : (only_ != nullptr ? 1 : 0);
 }
 
-void linkReferences(const StoredVariable& reader)
+namespace {
+
+// Calls act for every member of a that is not the same name as a member of b, in
+// ascending order: one walk over both, as both are in NameOrder.
+template <class Act>
+void forEachOnlyIn(const NameSet& a, const NameSet& b, Act act)
 {
-    for (const std::string& name : reader.second.references)
-        variableFor(name).readers.add(&reader);
+    auto other = b.begin();
+    for (const std::string& name : a) {
+        while (other != b.end() && compareNames(*other, name) < 0)
+            ++other;
+        if (other == b.end() || compareNames(*other, name) != 0)
+            act(name);
+    }
 }
 
-void unlinkReferences(const StoredVariable& reader) noexcept
+} // namespace
+
+void linkAdded(const StoredVariable& reader, const NameSet& before, const NameSet& after)
 {
-    for (const std::string& name : reader.second.references)
+    std::size_t linked = 0;
+    try {
+        forEachOnlyIn(after, before, [&](const std::string& name) {
+            variableFor(name).readers.add(&reader);
+            ++linked;
+        });
+    } catch (...) {
+        // The lists entered so far are the first ones of the same walk.
+        forEachOnlyIn(after, before, [&](const std::string& name) {
+            if (linked == 0)
+                return;
+            --linked;
+            variableTable.slot(name)->second.readers.remove(&reader);
+        });
+        throw;
+    }
+}
+
+void unlinkRemoved(const StoredVariable& reader, const NameSet& before,
+                   const NameSet& after) noexcept
+{
+    forEachOnlyIn(before, after, [&](const std::string& name) {
         if (StoredVariable* read = variableTable.slot(name))
             read->second.readers.remove(&reader);
+    });
 }
 
 const ReaderList& readersOf(std::string_view name)

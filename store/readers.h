@@ -14,6 +14,8 @@
 // and the tree is made only for the second.
 #pragma once
 
+#include "store/names.h"
+
 #include <cstddef>
 #include <memory>
 #include <set>
@@ -80,12 +82,14 @@ private:
     std::unique_ptr<Tree> tree_;
 };
 
-// Enters reader in the list of every name its references hold, creating the default
-// entry of a name that is not stored yet.
-void linkReferences(const StoredVariable& reader);
+// Enters reader in the list of every name that after holds and before does not,
+// creating the default entry of a name that is not stored yet. When that fails, every
+// list is as it was.
+void linkAdded(const StoredVariable& reader, const NameSet& before, const NameSet& after);
 
-// Takes reader out of the list of every name its references hold.
-void unlinkReferences(const StoredVariable& reader) noexcept;
+// Takes reader out of the list of every name that before holds and after does not.
+void unlinkRemoved(const StoredVariable& reader, const NameSet& before,
+                   const NameSet& after) noexcept;
 
 // The stored variables whose references hold name, in ascending NameOrder of their keys;
 // valid until the next storeVariable.

@@ -1,6 +1,7 @@
 #include "store/variableTable.h"
 
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace tarsk {
@@ -19,11 +20,26 @@ StoredVariable& VariableTable::slotFor(std::string_view name)
 {
     if (StoredVariable* found = slot(name))
         return *found;
-    // Everything that can fail comes before the slot is entered in the index.
-    index_.reserveOne();
-    StoredVariable& inserted = *slots_.emplace(std::string(name), VariableEntry()).first;
-    index_.insert(&inserted);
+    StoredVariable& inserted = stage(name, 0);
+    enter(inserted);
     return inserted;
+}
+
+StoredVariable& VariableTable::stage(std::string_view name, std::size_t enteringFirst)
+{
+    // Everything that can fail comes before the slot is entered in the index.
+    index_.reserve(1 + enteringFirst);
+    return *slots_.emplace(std::string(name), VariableEntry()).first;
+}
+
+void VariableTable::enter(StoredVariable& staged) noexcept
+{
+    index_.insert(&staged);
+}
+
+void VariableTable::withdraw(StoredVariable& staged) noexcept
+{
+    slots_.erase(slots_.find(staged.first));
 }
 
 void VariableTable::clear() noexcept
@@ -43,20 +59,50 @@ VariableEntry& variableFor(std::string_view name)
     return variableTable.slotFor(name).second;
 }
 
-void storeVariable(std::string_view name, VariableEntry entry)
+namespace {
+
+static_assert(std::is_nothrow_move_assignable_v<FormulaText> &&
+              std::is_nothrow_move_assignable_v<NameSet>);
+
+// Field by field: the slot's own list of readers stays as it is.
+void replaceFields(VariableEntry& stored, VariableEntry& entry) noexcept
 {
-    StoredVariable& slot = variableTable.slotFor(name);
-    VariableEntry& stored = slot.second;
-    // A formula evaluated again mostly reads what it read before; then the index stands.
-    const bool sameReferences = stored.references == entry.references;
-    if (!sameReferences)
-        unlinkReferences(slot);
-    // Field by field: the slot's own list of readers stays as it is.
     stored.formula = std::move(entry.formula);
     stored.value = entry.value;
     stored.references = std::move(entry.references);
-    if (!sameReferences)
-        linkReferences(slot);
+}
+
+} // namespace
+
+void storeVariable(std::string_view name, VariableEntry entry)
+{
+    StoredVariable* slot = variableTable.slot(name);
+    // A formula evaluated again mostly reads what it read before; then the index stands
+    // and nothing here can fail.
+    if (slot != nullptr && slot->second.references == entry.references) {
+        replaceFields(slot->second, entry);
+        return;
+    }
+    // Whatever allocates comes first, and a step that fails undoes the steps before it;
+    // the commit after them cannot fail. A new target is staged: names read that are
+    // not stored yet enter the table meanwhile, and one that reads itself is stored first.
+    if (slot == nullptr && entry.references.find(name) != entry.references.end())
+        slot = &variableTable.slotFor(name);
+    const bool isNew = slot == nullptr;
+    if (isNew)
+        slot = &variableTable.stage(name, entry.references.size());
+    VariableEntry& stored = slot->second;
+    try {
+        linkAdded(*slot, stored.references, entry.references);
+    } catch (...) {
+        if (isNew)
+            variableTable.withdraw(*slot);
+        throw;
+    }
+    unlinkRemoved(*slot, stored.references, entry.references);
+    if (isNew)
+        variableTable.enter(*slot);
+    replaceFields(stored, entry);
 }
 
 FormulaText formulaFor(std::string_view name, const char* text)

@@ -67,6 +67,14 @@ public:
     // written when there was none. When that fails, the table is as it was.
     StoredVariable& slotFor(std::string_view name);
 
+    // A new default entry under name, of which no slot holds the same name yet. Lookups
+    // find it only after enter; withdraw takes it out again. Up to enteringFirst other
+    // slots may enter the table in between (the index makes room for them too), none of
+    // them under the same name. When this fails, the table is as it was.
+    StoredVariable& stage(std::string_view name, std::size_t enteringFirst);
+    void enter(StoredVariable& staged) noexcept;
+    void withdraw(StoredVariable& staged) noexcept;
+
     void clear() noexcept;
 
 private:
@@ -88,6 +96,9 @@ VariableEntry& variableFor(std::string_view name);
 // references of the entry already stored under the same name, keeping its key. Every
 // name the references hold gets the default entry when it is not stored yet (a formula
 // that was evaluated has created them already), so that it can list its readers.
+// When memory runs out, every stored variable and list of readers is as it was; only
+// default entries made for names the references hold may stay, as the evaluation that
+// read those names would have made them.
 void storeVariable(std::string_view name, VariableEntry entry);
 
 // The formula text to store for the variable name assigned by text: the stored formula

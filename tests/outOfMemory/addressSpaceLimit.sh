@@ -1,0 +1,90 @@
+#!/bin/sh
+# The program under limits of its address space (ulimit -v).
+#
+# Under 20,000 KiB: 200,000 new variables need far more than that, then come an
+# expression and a listing of the first variable. Every line whose storing runs out of
+# memory is abandoned with one notice on standard error, the session goes on, standard
+# output is the same as without a limit (each line's echo comes before its storing), and
+# the exit status is 1.
+#
+# Then limits in small steps around the least under which the program starts: below it
+# (down to where the dynamic loader itself fails) the program stops at once with
+# "tarsk: out of memory" and status 1; above it, memory runs out at every point of a
+# session in turn, and the program ends with status 0 or 1, never by a signal.
+# usage: addressSpaceLimit.sh path/to/tarsk sanitized
+set -eu
+program=$1
+if [ "$2" = 1 ]; then
+    echo "skipped: AddressSanitizer reserves more address space than the limit leaves"
+    exit 77
+fi
+limitKiB=20000
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+awk 'BEGIN { for (i = 0; i < 200000; i++) printf "v%d=%d\n", i, i; print "1+1"; print "!v0" }' \
+    >"$work/in"
+"$program" <"$work/in" >"$work/expected"
+
+status=0
+(ulimit -v "$limitKiB" && exec "$program" <"$work/in" >"$work/out" 2>"$work/errors") || status=$?
+fail() {
+    echo "$1"
+    head -c 2000 "$work/errors"
+    exit 1
+}
+[ "$status" -eq 1 ] || fail "exit status $status, not 1"
+[ -s "$work/errors" ] || fail "no line was abandoned under ulimit -v $limitKiB"
+if grep -vqx 'tarsk: out of memory: the line was abandoned' "$work/errors"; then
+    fail "standard error holds more than the notices of abandoned lines"
+fi
+cmp "$work/expected" "$work/out" || fail "standard output differs from the run without a limit"
+tail -n 4 "$work/out" | grep -qx 'v0	0 (v0=0)' || fail "the first variable is not listed"
+echo "$(wc -l <"$work/errors") of 200002 lines abandoned under ulimit -v $limitKiB"
+
+# The status of the program under limit KiB with input from file; its standard error in
+# $work/errors.
+runUnder() {
+    status=0
+    (ulimit -v "$1" && exec "$program" <"$2" >/dev/null 2>"$work/errors") || status=$?
+}
+
+low=1024
+high=262144
+while [ $((high - low)) -gt 1 ]; do
+    middle=$(((low + high) / 2))
+    runUnder "$middle" /dev/null
+    if [ "$status" -eq 0 ]; then high=$middle; else low=$middle; fi
+done
+least=$high
+
+# Going down, the first status other than 1 is the dynamic loader's failure (127, or a
+# crash inside it that no program can prevent); an abort (134) would be the program's.
+stops=0
+limit=$((least - 1))
+while runUnder "$limit" /dev/null && [ "$status" -eq 1 ]; do
+    [ "$(cat "$work/errors")" = "tarsk: out of memory" ] ||
+        fail "under ulimit -v $limit the start failed otherwise"
+    stops=$((stops + 1))
+    limit=$((limit - 2))
+done
+[ "$stops" -gt 0 ] || fail "just under ulimit -v $least the start ended with status $status"
+[ "$status" -ne 134 ] || fail "under ulimit -v $limit the program aborted"
+
+awk 'BEGIN { print "a0=1"; for (i = 1; i < 3000; i++) printf "a%d=a%d+1\n", i, i - 1
+             print "a0=2"; print "!a1-a3"; print "1+1" }' >"$work/chain"
+abandoned=0
+for step in $(seq 0 127); do
+    limit=$((least + 16 * step))
+    runUnder "$limit" "$work/chain"
+    case $status in
+    0) ;;
+    1) abandoned=$((abandoned + 1)) ;;
+    *) fail "under ulimit -v $limit the session ended with status $status" ;;
+    esac
+    if grep -vqx -e 'tarsk: out of memory: the line was abandoned' -e 'tarsk: out of memory' \
+        "$work/errors"; then
+        fail "under ulimit -v $limit standard error holds more than notices"
+    fi
+done
+[ "$abandoned" -gt 0 ] || fail "no limit from $least KiB up made a line fail"
+echo "least limit $least KiB; $stops limits below it stop at start; $abandoned of 128 above abandon lines"
