@@ -28,6 +28,7 @@ StoredVariable& VariableTable::slotFor(std::string_view name)
 
 void VariableTable::clear() noexcept
 {
+    expected_ = nullptr;
     index_.clear();
     slots_.clear();
 }
