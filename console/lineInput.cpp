@@ -32,9 +32,9 @@ std::int64_t millisecondsNow()
 } // namespace
 
 LineInput::LineInput(int fd, std::ostream& flushBeforeWait)
-    : fd_(fd), flushBeforeWait_(&flushBeforeWait), storage_(readSize)
+    : fd_(fd), flushBeforeWait_(&flushBeforeWait), storage_(new char[readSize])
 {
-    next_ = end_ = storage_.data();
+    next_ = end_ = storage_.get();
 }
 
 LineInput::LineInput(std::string_view data) : next_(data.data()), end_(data.data() + data.size())
@@ -48,9 +48,9 @@ bool LineInput::refill()
         return false;
     flushBeforeWait_->flush();
     for (;;) {
-        const ssize_t got = ::read(fd_, storage_.data(), storage_.size());
+        const ssize_t got = ::read(fd_, storage_.get(), readSize);
         if (got > 0) {
-            next_ = storage_.data();
+            next_ = storage_.get();
             end_ = next_ + got;
             return true;
         }

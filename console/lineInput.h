@@ -13,9 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string_view>
-#include <vector>
 
 namespace tarsk {
 
@@ -55,7 +55,8 @@ private:
     std::ostream* flushBeforeWait_ = nullptr;
     int failure_ = 0;
     std::int64_t lastFlush_ = 0;
-    std::vector<char> storage_;
+    // Left unfilled, as a read fills it: a start touches only the pages a read does.
+    std::unique_ptr<char[]> storage_;
     const char* next_ = nullptr;
     const char* end_ = nullptr;
 };

@@ -21,9 +21,9 @@ void waitUntilWritable(int fd)
 
 } // namespace
 
-FileOutput::FileOutput(int fd) : fd_(fd), buffer_(bufferSize)
+FileOutput::FileOutput(int fd) : fd_(fd), buffer_(new char[bufferSize])
 {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(buffer_.get(), buffer_.get() + bufferSize);
 }
 
 bool FileOutput::drain()
@@ -39,7 +39,7 @@ bool FileOutput::drain()
             failure_ = errno;
     }
     // After a failure nothing more is kept: the program is about to stop.
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(buffer_.get(), buffer_.get() + bufferSize);
     return failure_ == 0;
 }
 

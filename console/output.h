@@ -6,8 +6,8 @@
 // system's reason for the message.
 #pragma once
 
+#include <memory>
 #include <streambuf>
-#include <vector>
 
 namespace tarsk {
 
@@ -28,7 +28,8 @@ private:
 
     int fd_;
     int failure_ = 0;
-    std::vector<char> buffer_;
+    // Left unfilled: a start fills none of its pages, and a short run touches one.
+    std::unique_ptr<char[]> buffer_;
 };
 
 } // namespace tarsk

@@ -22,12 +22,12 @@ NameSet::const_iterator NameSet::find(std::string_view name) const noexcept
     return found != names_.end() && compareNames(*found, name) == 0 ? found : names_.end();
 }
 
-std::pair<NameSet::const_iterator, bool> NameSet::insert(std::string name)
+std::pair<NameSet::const_iterator, bool> NameSet::insert(std::string_view name)
 {
     const auto position = lowerBound(name);
     if (position != names_.end() && compareNames(*position, name) == 0)
         return {position, false};
-    return {names_.insert(position, std::move(name)), true};
+    return {names_.emplace(position, name), true};
 }
 
 } // namespace tarsk

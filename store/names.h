@@ -119,7 +119,8 @@ public:
     const_iterator find(std::string_view name) const noexcept;
 
     // Inserts name unless the same name is a member; the member and whether it was new.
-    std::pair<const_iterator, bool> insert(std::string name);
+    // A copy of name is made only when it is inserted.
+    std::pair<const_iterator, bool> insert(std::string_view name);
 
     // Same members spelt the same way, as for standard sets of strings.
     friend bool operator==(const NameSet&, const NameSet&) = default;

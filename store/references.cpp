@@ -29,8 +29,7 @@ namespace {
         entry = &variableFor(name);
     }
     parser->value = entry->value;
-    if (parser->references.find(name) == parser->references.end())
-        parser->references.insert(std::string(name));
+    parser->references.insert(name);
 }
 
 } // namespace

@@ -39,11 +39,14 @@ void VariableTable::enter(StoredVariable& staged) noexcept
 
 void VariableTable::withdraw(StoredVariable& staged) noexcept
 {
+    if (expected_ == &staged)
+        expected_ = nullptr;
     slots_.erase(slots_.find(staged.first));
 }
 
 void VariableTable::clear() noexcept
 {
+    expected_ = nullptr;
     index_.clear();
     slots_.clear();
 }

@@ -60,8 +60,22 @@ public:
     // The entry of the same name; throws std::out_of_range when there is none.
     const VariableEntry& at(std::string_view name) const;
 
-    // The slot of the same name, or null; expected constant time.
-    StoredVariable* slot(std::string_view name) noexcept { return index_.find(name); }
+    // The slot of the same name, or null; expected constant time. The expected slot is
+    // compared first, which spares the index its cache misses in a large table.
+    StoredVariable* slot(std::string_view name) noexcept
+    {
+        if (expected_ != nullptr && sameName(expected_->first, name))
+            return expected_;
+        return index_.find(name);
+    }
+
+    // Makes slot, which is in the table, the expected slot: a pass calls it before it
+    // evaluates a formula again, whose target is then looked up three times.
+    void expect(const StoredVariable& slot) noexcept
+    {
+        // The table's own slot, which the lists of readers hold as const.
+        expected_ = const_cast<StoredVariable*>(&slot);
+    }
 
     // The slot of the same name, after inserting the default entry under the name as
     // written when there was none. When that fails, the table is as it was.
@@ -80,6 +94,7 @@ public:
 private:
     Slots slots_;
     NameIndex index_;
+    StoredVariable* expected_ = nullptr; // null, or a slot in the table
 };
 
 // Every stored variable, in ascending NameOrder.

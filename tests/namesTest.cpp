@@ -198,6 +198,29 @@ TEST_F(VariableTableTest, EveryStoredNameIsFoundInAnyLetterCase)
     EXPECT_EQ(variableTable.size(), 1u);
 }
 
+// The expected slot a pass announces answers only for its own name, in any letter case,
+// and does not outlive the table's slots.
+TEST_F(VariableTableTest, TheExpectedSlotAnswersOnlyForItsOwnName)
+{
+    StoredVariable& alpha = variableTable.slotFor("Alpha");
+    StoredVariable& beta = variableTable.slotFor("beta");
+    variableTable.expect(alpha);
+    struct Case {
+        const char* name;
+        const StoredVariable* slot;
+    };
+    const Case cases[] = {{"alpha", &alpha}, {"ALPHA", &alpha}, {"beta", &beta},
+                          {"Alph", nullptr}, {"alphas", nullptr}, {"gamma", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(variableTable.slot(c.name), c.slot);
+    }
+    variableTable.clear();
+    EXPECT_EQ(variableTable.slot("alpha"), nullptr);
+    StoredVariable& again = variableTable.slotFor("alpha");
+    EXPECT_EQ(variableTable.slot("Alpha"), &again);
+}
+
 TEST_F(VariableTableTest, TraversalFollowsNameOrder)
 {
     for (const char* name : {"c", "B", "ab", "a_", "a1", "a", "_a"})
