@@ -35,7 +35,7 @@ struct Decimal {
     {
         std::snprintf(text, sizeof text, "%ld.%03ld", thousandths / 1000, thousandths % 1000);
     }
-    char text[16];
+    char text[32]; // room for any long, as the compiler checks
 };
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
