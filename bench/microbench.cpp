@@ -1,5 +1,7 @@
 // Microbenchmarks of the hot paths, through the library the program is built from.
 #include "console/evaluate.h"
+#include "console/output.h"
+#include "console/timedFlush.h"
 #include "parser/tarskParser.h"
 #include "store/names.h"
 #include "store/propagation.h"
@@ -112,6 +114,18 @@ void propagationPass(benchmark::State& state)
     variableTable.clear();
 }
 BENCHMARK(propagationPass)->Arg(1'000)->Arg(100'000);
+
+// The look at the output's age that flushOutputWhenDue makes at every 16th line or
+// formula evaluated again, with output in the buffer: a read of the coarse clock.
+void timedFlushCheck(benchmark::State& state)
+{
+    FileOutput buffer(-1);
+    std::ostream out(&buffer);
+    out << "pending";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buffer.holdsOutputOlderThan(maxOutputAge));
+}
+BENCHMARK(timedFlushCheck);
 
 } // namespace
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <poll.h>
 #include <unistd.h>
 
@@ -18,15 +17,6 @@ void waitUntilReadable(int fd)
 {
     pollfd input{fd, POLLIN, 0};
     ::poll(&input, 1, -1);
-}
-
-// The coarse clock is read through the vDSO without a system call, in a few
-// nanoseconds; its resolution of a few milliseconds is ample for maxOutputAge.
-std::int64_t millisecondsNow()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 } // namespace
@@ -79,21 +69,8 @@ LineInput::Result LineInput::skipRestOfLine()
     }
 }
 
-// Called at the start of every line; one read of the clock when reading a descriptor.
-void LineInput::flushWhenDue()
-{
-    if (fd_ < 0)
-        return;
-    const std::int64_t now = millisecondsNow();
-    if (now - lastFlush_ < maxOutputAge)
-        return;
-    flushBeforeWait_->flush();
-    lastFlush_ = now;
-}
-
 LineInput::Result LineInput::next(LineBuffer& buffer)
 {
-    flushWhenDue();
     std::size_t length = 0;
     bool tookAny = false;
     for (;;) {

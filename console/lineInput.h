@@ -4,15 +4,12 @@
 // without one counts too. Lines hold at most maxLineLength characters: a longer line is
 // reported as such and skipped up to and including its line feed. Before every read
 // that may block, the output stream is flushed, so whoever waits on tarsk has seen
-// everything it wrote; and while input keeps tarsk busy, the output stream is flushed
-// at the start of a line when the last such flush is maxOutputAge old, so that results
-// do not wait behind a long run of slow lines, where a kill would take them along. A
-// non-blocking descriptor is waited on with poll: running out of input for now is not
-// an error.
+// everything it wrote (while input keeps tarsk busy, console/timedFlush.h bounds how
+// long output waits). A non-blocking descriptor is waited on with poll: running out of
+// input for now is not an error.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -21,10 +18,6 @@ namespace tarsk {
 
 // The longest line that is evaluated, in characters.
 constexpr std::size_t maxLineLength = 1047;
-
-// How long, in milliseconds, the output of a finished line may wait in the output
-// buffer while the lines after it are evaluated.
-constexpr std::int64_t maxOutputAge = 50;
 
 // Room for the longest line and its terminating NUL.
 using LineBuffer = char[maxLineLength + 1];
@@ -49,12 +42,10 @@ public:
 private:
     bool refill();
     Result skipRestOfLine();
-    void flushWhenDue();
 
     int fd_ = -1;
     std::ostream* flushBeforeWait_ = nullptr;
     int failure_ = 0;
-    std::int64_t lastFlush_ = 0;
     // Left unfilled, as a read fills it: a start touches only the pages a read does.
     std::unique_ptr<char[]> storage_;
     const char* next_ = nullptr;

@@ -3,6 +3,7 @@
 #include "console/output.h"
 #include "console/session.h"
 #include "console/stackLimit.h"
+#include "console/timedFlush.h"
 #include "parser/diagnostics.h"
 
 #ifdef TARSK_LINE_EDITOR_READLINE
@@ -94,6 +95,7 @@ try {
     tarsk::prepareStack();
     tarsk::FileOutput standardOutput(STDOUT_FILENO);
     std::ostream out(&standardOutput);
+    tarsk::timeOutput(out, standardOutput);
     if (isatty(STDOUT_FILENO))
         tarsk::showControlBytesAsCarets(out);
     const ConsoleEnd end = runFlushingOnFailure(out);

@@ -1,5 +1,7 @@
 #include "console/output.h"
 
+#include "console/monotonicClock.h"
+
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -23,7 +25,18 @@ void waitUntilWritable(int fd)
 
 FileOutput::FileOutput(int fd) : fd_(fd), buffer_(new char[bufferSize])
 {
+    setp(buffer_.get(), buffer_.get());
+}
+
+void FileOutput::open() noexcept
+{
+    pendingSince_ = millisecondsNow();
     setp(buffer_.get(), buffer_.get() + bufferSize);
+}
+
+bool FileOutput::holdsOutputOlderThan(std::int64_t maxAge) const noexcept
+{
+    return pptr() != pbase() && millisecondsNow() - pendingSince_ >= maxAge;
 }
 
 bool FileOutput::drain()
@@ -39,14 +52,15 @@ bool FileOutput::drain()
             failure_ = errno;
     }
     // After a failure nothing more is kept: the program is about to stop.
-    setp(buffer_.get(), buffer_.get() + bufferSize);
+    setp(buffer_.get(), buffer_.get());
     return failure_ == 0;
 }
 
 FileOutput::int_type FileOutput::overflow(int_type c)
 {
-    if (!drain())
+    if (pptr() != pbase() && !drain())
         return traits_type::eof();
+    open();
     if (!traits_type::eq_int_type(c, traits_type::eof()))
         sputc(traits_type::to_char_type(c));
     return traits_type::not_eof(c);
@@ -56,8 +70,11 @@ std::streamsize FileOutput::xsputn(const char* text, std::streamsize count)
 {
     std::streamsize done = 0;
     while (done < count) {
-        if (pptr() == epptr() && !drain())
-            return done;
+        if (pptr() == epptr()) {
+            if (pptr() != pbase() && !drain())
+                return done;
+            open();
+        }
         const std::streamsize room = epptr() - pptr();
         const std::streamsize part = count - done < room ? count - done : room;
         std::memcpy(pptr(), text + done, static_cast<std::size_t>(part));

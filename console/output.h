@@ -2,10 +2,12 @@
 //
 // Writing a system call per line would dominate the time of a piped script, so output
 // collects here and goes out when the buffer fills, when the program is about to wait
-// for input, and at exit. A failed write puts the stream in its bad state and keeps the
-// system's reason for the message.
+// for input, when what it holds has waited too long (console/timedFlush.h), and at exit.
+// A failed write puts the stream in its bad state and keeps the system's reason for the
+// message.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <streambuf>
 
@@ -18,6 +20,10 @@ public:
     // The errno of the first failed write, or 0.
     int failure() const { return failure_; }
 
+    // Whether the buffer holds output that was written maxAge milliseconds ago or
+    // earlier; reads the clock only when the buffer holds any.
+    bool holdsOutputOlderThan(std::int64_t maxAge) const noexcept;
+
 protected:
     int_type overflow(int_type c) override;
     std::streamsize xsputn(const char* text, std::streamsize count) override;
@@ -25,9 +31,14 @@ protected:
 
 private:
     bool drain();
+    void open() noexcept;
 
     int fd_;
     int failure_ = 0;
+    // When the oldest byte in the buffer was written, in milliseconds of the monotonic
+    // clock. The buffer is closed while empty, so that the first byte after a drain,
+    // whichever way it is written, comes through overflow or xsputn, which open it.
+    std::int64_t pendingSince_ = 0;
     // Left unfilled: a start fills none of its pages, and a short run touches one.
     std::unique_ptr<char[]> buffer_;
 };

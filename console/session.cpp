@@ -2,6 +2,7 @@
 
 #include "console/evaluate.h"
 #include "console/interruption.h"
+#include "console/timedFlush.h"
 #include "parser/tarskParser.h"
 
 #include <cstdio>
@@ -56,6 +57,7 @@ SessionEnd runSession(const LineSource& nextLine, std::ostream& out)
         if (interruptRequested != 0)
             out << interruptNotice;
         out << '\n';
+        flushOutputWhenDue();
         if (!out)
             return SessionEnd::writeFailed;
     }

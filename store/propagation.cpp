@@ -2,6 +2,7 @@
 
 #include "console/evaluate.h"
 #include "console/interruption.h"
+#include "console/timedFlush.h"
 #include "store/readerSnapshot.h"
 
 #include <string_view>
@@ -31,6 +32,7 @@ void propagateChange(std::string changedName, tarskParser* parser)
     for (std::size_t i = 0; i < readers.size(); ++i) {
         if (interruptRequested != 0)
             return;
+        flushOutputWhenDue();
         evaluateLine(readers.prepare(i), parser->out, parser->err);
     }
 }
