@@ -1,9 +1,8 @@
 #include "console/output.h"
 
-#include "console/monotonicClock.h"
-
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,6 +11,16 @@ namespace tarsk {
 namespace {
 
 constexpr std::size_t bufferSize = 64 * 1024;
+
+// Milliseconds of the coarse monotonic clock, read through the vDSO without a system
+// call, in about ten nanoseconds (timedFlushCheck in bench/microbench.cpp); its
+// resolution of a few milliseconds is ample for the timed flush.
+std::int64_t millisecondsNow() noexcept
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 // A non-blocking descriptor that cannot take more now: wait until it can. An error
 // that poll itself meets shows again in the next write.
