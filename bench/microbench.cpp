@@ -3,6 +3,7 @@
 #include "console/output.h"
 #include "console/timedFlush.h"
 #include "parser/tarskParser.h"
+#include "parser/textOutput.h"
 #include "store/names.h"
 #include "store/propagation.h"
 #include "store/variableTable.h"
@@ -12,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -48,18 +47,26 @@ namespace {
 using namespace tarsk;
 
 // Takes whatever is written and keeps nothing, so that only tarsk's own work is timed.
-class DiscardOutput : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+class DiscardOutput : public TextOutput {
+public:
+    DiscardOutput() { setArea(room_, room_, room_ + sizeof room_); }
+
+private:
+    bool overflow() override
+    {
+        setArea(room_, room_, room_ + sizeof room_);
+        return true;
+    }
+    bool sync() override { return true; }
+
+    char room_[4096];
 };
 
 // One typical expression line, parsed, evaluated and printed; also how many
 // allocations it makes.
 void evaluateExpressionLine(benchmark::State& state)
 {
-    DiscardOutput discard;
-    std::ostream out(&discard);
+    DiscardOutput out;
     const std::size_t before = allocations;
     for (auto _ : state)
         evaluateLine("32.383*(15.085+65.093)/7-7.244^2+69", out, out);
@@ -93,8 +100,7 @@ BENCHMARK(compareNamePairs);
 // visit of every stored reference, so a table a hundred times larger costs little more.
 void propagationPass(benchmark::State& state)
 {
-    DiscardOutput discard;
-    std::ostream out(&discard);
+    DiscardOutput out;
     variableTable.clear();
     const long count = state.range(0);
     char line[64];
@@ -120,8 +126,7 @@ BENCHMARK(propagationPass)->Arg(1'000)->Arg(100'000);
 void timedFlushCheck(benchmark::State& state)
 {
     FileOutput buffer(-1);
-    std::ostream out(&buffer);
-    out << "pending";
+    buffer << "pending";
     for (auto _ : state)
         benchmark::DoNotOptimize(buffer.holdsOutputOlderThan(maxOutputAge));
 }

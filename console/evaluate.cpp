@@ -8,7 +8,7 @@
 
 namespace tarsk {
 
-bool evaluateInputLine(const char* line, std::ostream& out, std::ostream& err)
+bool evaluateInputLine(const char* line, TextOutput& out, TextOutput& err)
 {
     propagationCount = 0;
     bool evaluated = true;
@@ -23,7 +23,7 @@ bool evaluateInputLine(const char* line, std::ostream& out, std::ostream& err)
     return evaluated;
 }
 
-void evaluateLine(const char* line, std::ostream& out, std::ostream& err)
+void evaluateLine(const char* line, TextOutput& out, TextOutput& err)
 {
     const char* cursor = line;
     tarskParser parser(cursor, out, err);

@@ -174,7 +174,7 @@ int LineEditor::failure() const
     return readFailure;
 }
 
-LineEditor::LineEditor(std::ostream& flushBeforeWait) : flushBeforeWait_(flushBeforeWait)
+LineEditor::LineEditor(TextOutput& flushBeforeWait) : flushBeforeWait_(flushBeforeWait)
 {
     // readline passes the signals it catches on to this handler once it has cleaned up.
     struct sigaction interrupt {};

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "console/lineInput.h"
+#include "parser/textOutput.h"
 
-#include <ostream>
 #include <signal.h>
 
 namespace tarsk {
@@ -20,7 +20,7 @@ public:
     // Sets readline up: no prompt, names completed from the variable table, history in
     // memory only, bracketed paste off, Ctrl-C caught. flushBeforeWait is flushed
     // before every wait for a key, since readline writes through C's stdout.
-    explicit LineEditor(std::ostream& flushBeforeWait);
+    explicit LineEditor(TextOutput& flushBeforeWait);
 
     // Gives SIGINT back its former disposition.
     ~LineEditor();
@@ -37,7 +37,7 @@ public:
     int failure() const;
 
 private:
-    std::ostream& flushBeforeWait_;
+    TextOutput& flushBeforeWait_;
     struct sigaction previousInterrupt_ {};
 };
 

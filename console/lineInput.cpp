@@ -21,7 +21,7 @@ void waitUntilReadable(int fd)
 
 } // namespace
 
-LineInput::LineInput(int fd, std::ostream& flushBeforeWait)
+LineInput::LineInput(int fd, TextOutput& flushBeforeWait)
     : fd_(fd), flushBeforeWait_(&flushBeforeWait), storage_(new char[readSize])
 {
     next_ = end_ = storage_.get();

@@ -9,9 +9,10 @@
 // input for now is not an error.
 #pragma once
 
+#include "parser/textOutput.h"
+
 #include <cstddef>
 #include <memory>
-#include <ostream>
 #include <string_view>
 
 namespace tarsk {
@@ -27,7 +28,7 @@ public:
     enum class Result { line, tooLong, end, error };
 
     // Reads from a file descriptor, flushing flushBeforeWait before each read.
-    LineInput(int fd, std::ostream& flushBeforeWait);
+    LineInput(int fd, TextOutput& flushBeforeWait);
 
     // Reads from data held in memory.
     explicit LineInput(std::string_view data);
@@ -44,7 +45,7 @@ private:
     Result skipRestOfLine();
 
     int fd_ = -1;
-    std::ostream* flushBeforeWait_ = nullptr;
+    TextOutput* flushBeforeWait_ = nullptr;
     int failure_ = 0;
     // Left unfilled, as a read fills it: a start touches only the pages a read does.
     std::unique_ptr<char[]> storage_;

@@ -4,7 +4,7 @@
 #include "console/session.h"
 #include "console/stackLimit.h"
 #include "console/timedFlush.h"
-#include "parser/diagnostics.h"
+#include "parser/textOutput.h"
 
 #ifdef TARSK_LINE_EDITOR_READLINE
 #include "console/lineEditor.h"
@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <ostream>
 #include <unistd.h>
 
 namespace {
@@ -37,7 +36,7 @@ bool atTerminal()
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
-ConsoleEnd runEditedSession(std::ostream& out)
+ConsoleEnd runEditedSession(tarsk::TextOutput& out)
 {
     tarsk::LineEditor editor(out);
     const tarsk::SessionEnd end =
@@ -46,7 +45,7 @@ ConsoleEnd runEditedSession(std::ostream& out)
 }
 #endif
 
-ConsoleEnd runConsole(std::ostream& out)
+ConsoleEnd runConsole(tarsk::TextOutput& out)
 {
 #ifdef TARSK_LINE_EDITOR_READLINE
     if (atTerminal())
@@ -59,7 +58,7 @@ ConsoleEnd runConsole(std::ostream& out)
 
 // Memory that runs out outside every line ends the session; what it wrote goes out
 // first, which allocates nothing.
-ConsoleEnd runFlushingOnFailure(std::ostream& out)
+ConsoleEnd runFlushingOnFailure(tarsk::TextOutput& out)
 {
     try {
         return runConsole(out);
@@ -93,11 +92,10 @@ try {
     if (!roomToStart())
         return stopOutOfMemory();
     tarsk::prepareStack();
-    tarsk::FileOutput standardOutput(STDOUT_FILENO);
-    std::ostream out(&standardOutput);
-    tarsk::timeOutput(out, standardOutput);
+    tarsk::FileOutput out(STDOUT_FILENO);
+    tarsk::timeOutput(out);
     if (isatty(STDOUT_FILENO))
-        tarsk::showControlBytesAsCarets(out);
+        out.setShowsOnTerminal();
     const ConsoleEnd end = runFlushingOnFailure(out);
     if (end.end == tarsk::SessionEnd::endOfInput)
         return 0;
@@ -108,8 +106,8 @@ try {
     if (end.end == tarsk::SessionEnd::readFailed)
         reportFailure("read", end.readFailure);
     out.flush();
-    if (standardOutput.failure() != 0)
-        reportFailure("write", standardOutput.failure());
+    if (out.failure() != 0)
+        reportFailure("write", out.failure());
     return 1;
 } catch (const std::bad_alloc&) {
     return stopOutOfMemory();

@@ -34,25 +34,27 @@ void waitUntilWritable(int fd)
 
 FileOutput::FileOutput(int fd) : fd_(fd), buffer_(new char[bufferSize])
 {
-    setp(buffer_.get(), buffer_.get());
+    setArea(buffer_.get(), buffer_.get(), buffer_.get());
 }
 
 void FileOutput::open() noexcept
 {
     pendingSince_ = millisecondsNow();
-    setp(buffer_.get(), buffer_.get() + bufferSize);
+    setArea(buffer_.get(), buffer_.get(), buffer_.get() + bufferSize);
 }
 
 bool FileOutput::holdsOutputOlderThan(std::int64_t maxAge) const noexcept
 {
-    return pptr() != pbase() && millisecondsNow() - pendingSince_ >= maxAge;
+    return !pending().empty() && millisecondsNow() - pendingSince_ >= maxAge;
 }
 
 bool FileOutput::drain()
 {
-    const char* next = pbase();
-    while (failure_ == 0 && next < pptr()) {
-        const ssize_t written = ::write(fd_, next, static_cast<std::size_t>(pptr() - next));
+    const std::string_view text = pending();
+    const char* next = text.data();
+    const char* const end = next + text.size();
+    while (failure_ == 0 && next < end) {
+        const ssize_t written = ::write(fd_, next, static_cast<std::size_t>(end - next));
         if (written >= 0)
             next += written;
         else if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -61,41 +63,21 @@ bool FileOutput::drain()
             failure_ = errno;
     }
     // After a failure nothing more is kept: the program is about to stop.
-    setp(buffer_.get(), buffer_.get());
+    setArea(buffer_.get(), buffer_.get(), buffer_.get());
     return failure_ == 0;
 }
 
-FileOutput::int_type FileOutput::overflow(int_type c)
+bool FileOutput::overflow()
 {
-    if (pptr() != pbase() && !drain())
-        return traits_type::eof();
+    if (!pending().empty() && !drain())
+        return false;
     open();
-    if (!traits_type::eq_int_type(c, traits_type::eof()))
-        sputc(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
+    return true;
 }
 
-std::streamsize FileOutput::xsputn(const char* text, std::streamsize count)
+bool FileOutput::sync()
 {
-    std::streamsize done = 0;
-    while (done < count) {
-        if (pptr() == epptr()) {
-            if (pptr() != pbase() && !drain())
-                return done;
-            open();
-        }
-        const std::streamsize room = epptr() - pptr();
-        const std::streamsize part = count - done < room ? count - done : room;
-        std::memcpy(pptr(), text + done, static_cast<std::size_t>(part));
-        pbump(static_cast<int>(part));
-        done += part;
-    }
-    return done;
-}
-
-int FileOutput::sync()
-{
-    return drain() ? 0 : -1;
+    return drain();
 }
 
 } // namespace tarsk

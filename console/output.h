@@ -3,17 +3,17 @@
 // Writing a system call per line would dominate the time of a piped script, so output
 // collects here and goes out when the buffer fills, when the program is about to wait
 // for input, when what it holds has waited too long (console/timedFlush.h), and at exit.
-// A failed write puts the stream in its bad state and keeps the system's reason for the
-// message.
+// A failed write fails the stream and keeps the system's reason for the message.
 #pragma once
+
+#include "parser/textOutput.h"
 
 #include <cstdint>
 #include <memory>
-#include <streambuf>
 
 namespace tarsk {
 
-class FileOutput : public std::streambuf {
+class FileOutput : public TextOutput {
 public:
     explicit FileOutput(int fd);
 
@@ -24,20 +24,18 @@ public:
     // earlier; reads the clock only when the buffer holds any.
     bool holdsOutputOlderThan(std::int64_t maxAge) const noexcept;
 
-protected:
-    int_type overflow(int_type c) override;
-    std::streamsize xsputn(const char* text, std::streamsize count) override;
-    int sync() override;
-
 private:
+    bool overflow() override;
+    bool sync() override;
+
     bool drain();
     void open() noexcept;
 
     int fd_;
     int failure_ = 0;
     // When the oldest byte in the buffer was written, in milliseconds of the monotonic
-    // clock. The buffer is closed while empty, so that the first byte after a drain,
-    // whichever way it is written, comes through overflow or xsputn, which open it.
+    // clock. The buffer is closed while empty, so that the first byte after a drain
+    // comes through overflow, which opens it.
     std::int64_t pendingSince_ = 0;
     // Left unfilled: a start fills none of its pages, and a short run touches one.
     std::unique_ptr<char[]> buffer_;

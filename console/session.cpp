@@ -17,14 +17,14 @@ constexpr std::string_view banner =
     "\n";
 
 // A line over the limit is not evaluated; its diagnostic stands at its first character.
-void reportLongLine(const char* line, std::ostream& out)
+void reportLongLine(const char* line, TextOutput& out)
 {
     tarskParser parser(line, out, out);
     parser.printDiagnostic(line, "line too long (more than 1047 characters)");
 }
 
 // What the abandoned line wrote goes out before the notice. Nothing here allocates.
-void reportAbandonedLine(std::ostream& out)
+void reportAbandonedLine(TextOutput& out)
 {
     out.flush();
     std::fputs("tarsk: out of memory: the line was abandoned\n", stderr);
@@ -32,12 +32,12 @@ void reportAbandonedLine(std::ostream& out)
 
 } // namespace
 
-SessionEnd runSession(LineInput& input, std::ostream& out)
+SessionEnd runSession(LineInput& input, TextOutput& out)
 {
     return runSession([&input](LineBuffer& line) { return input.next(line); }, out);
 }
 
-SessionEnd runSession(const LineSource& nextLine, std::ostream& out)
+SessionEnd runSession(const LineSource& nextLine, TextOutput& out)
 {
     out << banner;
     static LineBuffer line;

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "console/lineInput.h"
+#include "parser/textOutput.h"
 
 #include <functional>
-#include <ostream>
 
 namespace tarsk {
 
@@ -14,12 +14,12 @@ enum class SessionEnd { endOfInput, readFailed, writeFailed, linesAbandoned };
 
 // Writes the banner, then evaluates every line of input, each line's output followed by
 // an empty line, until input ends or reading or writing fails.
-SessionEnd runSession(LineInput& input, std::ostream& out);
+SessionEnd runSession(LineInput& input, TextOutput& out);
 
 // Where the session takes its lines from: fills the buffer as LineInput::next does.
 using LineSource = std::function<LineInput::Result(LineBuffer&)>;
 
 // The same session over any source of lines, such as the line editor at a terminal.
-SessionEnd runSession(const LineSource& nextLine, std::ostream& out);
+SessionEnd runSession(const LineSource& nextLine, TextOutput& out);
 
 } // namespace tarsk

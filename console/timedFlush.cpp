@@ -6,8 +6,7 @@ namespace tarsk {
 
 namespace {
 
-std::ostream* timedStream = nullptr;
-const FileOutput* timedBuffer = nullptr;
+FileOutput* timedOutput = nullptr;
 
 // The clock is read at every 16th check: 16 lines or formulas take far less than
 // maxOutputAge, and a read at each would cost the quickest lines a few percent.
@@ -16,19 +15,18 @@ unsigned checksSinceClockRead = 0;
 
 } // namespace
 
-void timeOutput(std::ostream& stream, const FileOutput& buffer) noexcept
+void timeOutput(FileOutput& output) noexcept
 {
-    timedStream = &stream;
-    timedBuffer = &buffer;
+    timedOutput = &output;
 }
 
 void flushOutputWhenDue()
 {
-    if (timedBuffer == nullptr || ++checksSinceClockRead < checksPerClockRead)
+    if (timedOutput == nullptr || ++checksSinceClockRead < checksPerClockRead)
         return;
     checksSinceClockRead = 0;
-    if (timedBuffer->holdsOutputOlderThan(maxOutputAge))
-        timedStream->flush();
+    if (timedOutput->holdsOutputOlderThan(maxOutputAge))
+        timedOutput->flush();
 }
 
 } // namespace tarsk

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 
 namespace tarsk {
 
@@ -19,8 +18,8 @@ class FileOutput;
 // busy, give or take the clock's resolution and the time of 16 formulas or lines.
 constexpr std::int64_t maxOutputAge = 50;
 
-// Makes stream, which writes through buffer, the output that flushOutputWhenDue bounds.
-void timeOutput(std::ostream& stream, const FileOutput& buffer) noexcept;
+// Makes output the stream that flushOutputWhenDue bounds.
+void timeOutput(FileOutput& output) noexcept;
 
 // Flushes that stream when its buffer holds output maxOutputAge old; looks at the clock
 // only at every 16th call.

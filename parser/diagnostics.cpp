@@ -1,14 +1,15 @@
 // The diagnostic line, shared by warnings and fatal errors.
-#include "parser/diagnostics.h"
-
+//
+// An excerpt copies bytes of the line. On a terminal a control byte among them would
+// act (an escape sequence can clear the screen or move the cursor), so the front end
+// that knows its stream shows on a terminal marks it once, and diagnostics on a marked
+// stream write each control byte other than tab (1 to 31, and 127) as a caret and a
+// character: ^[ for escape, ^? for delete. Unmarked streams get the bytes as they are.
 #include "parser/tarskParser.h"
 
 namespace tarsk {
 
 namespace {
-
-// The slot of a stream's word that marks it for caret notation.
-const int caretSlot = std::ios_base::xalloc();
 
 bool isControlByte(unsigned char byte)
 {
@@ -17,7 +18,7 @@ bool isControlByte(unsigned char byte)
 
 // The excerpt with each control byte as a caret and the byte with bit 6 flipped:
 // 0x1b becomes ^[, 0x7f becomes ^?.
-void writeWithCarets(std::ostream& err, const char* excerpt, std::size_t length)
+void writeWithCarets(TextOutput& err, const char* excerpt, std::size_t length)
 {
     for (std::size_t i = 0; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(excerpt[i]);
@@ -31,19 +32,14 @@ void writeWithCarets(std::ostream& err, const char* excerpt, std::size_t length)
 // The longest run of spaces written in one call; a column is written in such runs.
 constexpr std::string_view spaceRun = "                                                                ";
 
-void writeColumn(std::ostream& err, std::size_t column)
+void writeColumn(TextOutput& err, std::size_t column)
 {
     for (; column > spaceRun.size(); column -= spaceRun.size())
-        err.write(spaceRun.data(), static_cast<std::streamsize>(spaceRun.size()));
-    err.write(spaceRun.data(), static_cast<std::streamsize>(column));
+        err.write(spaceRun.data(), spaceRun.size());
+    err.write(spaceRun.data(), column);
 }
 
 } // namespace
-
-void showControlBytesAsCarets(std::ostream& stream)
-{
-    stream.iword(caretSlot) = 1;
-}
 
 void tarskParser::printDiagnostic(const char* position, std::string_view message)
 {
@@ -51,10 +47,10 @@ void tarskParser::printDiagnostic(const char* position, std::string_view message
     std::size_t excerpt = 0;
     while (excerpt < 3 && position[excerpt] != '\0')
         ++excerpt;
-    if (err.iword(caretSlot) != 0)
+    if (err.showsOnTerminal())
         writeWithCarets(err, position, excerpt);
     else
-        err.write(position, static_cast<std::streamsize>(excerpt));
+        err.write(position, excerpt);
     err << ".. " << message << '\n';
 }
 

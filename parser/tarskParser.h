@@ -10,10 +10,10 @@
 // formulas each get their own.
 #pragma once
 
+#include "parser/textOutput.h"
 #include "store/names.h"
 
 #include <exception>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -29,8 +29,8 @@ public:
         ~tarskParserException() override = default;
     };
 
-    std::ostream& out;
-    std::ostream& err;
+    TextOutput& out;
+    TextOutput& err;
     double value = 0.0;
     std::string target;
     NameSet references;
@@ -38,7 +38,7 @@ public:
     const char* const lineStart;
 
     // The text starts at the cursor's current position; the cursor does not move.
-    tarskParser(const char* cursor, std::ostream& out, std::ostream& err)
+    tarskParser(const char* cursor, TextOutput& out, TextOutput& err)
         : out(out), err(err), lineStart(cursor)
     {
     }

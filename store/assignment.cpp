@@ -7,7 +7,6 @@
 #include "store/references.h"
 #include "store/variableTable.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -16,24 +15,11 @@ namespace tarsk {
 
 namespace {
 
-// ">> x= 5", the line every stored assignment prints for its value; in one write where
-// the name is as short as most are, since a write of a stream costs its checks again.
+// ">> x= 5", the line every stored assignment prints for its value.
 void writeEcho(tarskParser* parser)
 {
-    constexpr std::string_view opening = ">> ";
-    constexpr std::string_view closing = "= ";
-    const std::string& target = parser->target;
-    char text[16];
-    if (opening.size() + target.size() + closing.size() > sizeof text) {
-        parser->out << opening << target;
-        writeNumberLine(parser->out, closing, parser->value);
-        return;
-    }
-    char* end = std::copy(opening.begin(), opening.end(), text);
-    end = std::copy(target.begin(), target.end(), end);
-    end = std::copy(closing.begin(), closing.end(), end);
-    writeNumberLine(parser->out, std::string_view(text, static_cast<std::size_t>(end - text)),
-                    parser->value);
+    parser->out << ">> " << parser->target;
+    writeNumberLine(parser->out, "= ", parser->value);
 }
 
 } // namespace

@@ -56,9 +56,4 @@ void FormulaText::release() noexcept
     block_ = nullptr;
 }
 
-std::ostream& operator<<(std::ostream& out, const FormulaText& text)
-{
-    return out << text.view();
-}
-
 } // namespace tarsk

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -62,7 +61,5 @@ private:
 
     Block* block_ = nullptr;
 };
-
-std::ostream& operator<<(std::ostream& out, const FormulaText& text);
 
 } // namespace tarsk

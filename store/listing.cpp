@@ -20,11 +20,11 @@ bool scanBound(Cursor cursor, tarskParser* parser, std::string& bound)
 }
 
 // One listed variable: key, tab, value, and the formula in parentheses.
-void writeEntry(std::ostream& out, const std::string& key, const VariableEntry& entry)
+void writeEntry(TextOutput& out, const std::string& key, const VariableEntry& entry)
 {
     out << key << '\t';
     writeNumber(out, entry.value);
-    out << " (" << entry.formula << ")\n";
+    out << " (" << entry.formula.view() << ")\n";
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 // The diagnostic line: the column in spaces, up to three characters, ".. ", the message.
-#include "parser/diagnostics.h"
 #include "parser/tarskParser.h"
+#include "parser/textOutput.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 namespace tarsk {
@@ -23,10 +22,10 @@ void expectLines(const Case (&cases)[count], bool terminal)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ostringstream out;
-        std::ostringstream err;
+        StringOutput out;
+        StringOutput err;
         if (terminal)
-            showControlBytesAsCarets(err);
+            err.setShowsOnTerminal();
         const char* cursor = c.text.c_str();
         tarskParser parser(cursor, out, err);
         parser.printDiagnostic(c.text.c_str() + c.offset, "m");
@@ -79,14 +78,14 @@ TEST(Diagnostics, ControlBytesAsCaretsOnATerminal)
 TEST(Diagnostics, WarnReturnsAndFailThrowsAfterOneLine)
 {
     const std::string text = "3 4";
-    std::ostringstream out;
-    std::ostringstream err;
+    StringOutput out;
+    StringOutput err;
     tarskParser parser(text.c_str(), out, err);
 
     EXPECT_TRUE(parser.warn(text.c_str() + 2, "first"));
     EXPECT_EQ(err.str(), "  4.. first\n");
 
-    err.str("");
+    err.clear();
     EXPECT_THROW(parser.fail(text.c_str(), "second"), tarskParser::tarskParserException);
     EXPECT_EQ(err.str(), "3 4.. second\n");
     EXPECT_EQ(out.str(), "");

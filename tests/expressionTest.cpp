@@ -2,11 +2,11 @@
 // printed result, the fatal diagnostics with their columns, and the fractional-exponent
 // warning.
 #include "console/evaluate.h"
+#include "parser/textOutput.h"
 #include "store/variableTable.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 namespace tarsk {
@@ -21,7 +21,7 @@ protected:
 
     static std::string evaluate(const std::string& line)
     {
-        std::ostringstream out;
+        StringOutput out;
         evaluateLine(line.c_str(), out, out);
         return out.str();
     }
@@ -225,8 +225,8 @@ TEST_F(ExpressionTest, ResultsGoToOutAndDiagnosticsToErr)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("line \"" + c.line + "\"");
-        std::ostringstream out;
-        std::ostringstream err;
+        StringOutput out;
+        StringOutput err;
         evaluateLine(c.line.c_str(), out, err);
         EXPECT_EQ(out.str(), c.out);
         EXPECT_EQ(err.str(), c.err);

@@ -1,10 +1,10 @@
 // The shared text of a formula: copies share one block, which lives as long as its
 // last holder; the empty text allocates nothing.
+#include "parser/textOutput.h"
 #include "store/formulaText.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,8 +50,8 @@ TEST(FormulaText, KeepsEveryByteAndPrintsAsWritten)
     const std::string line("a=1\t\r\xff", 7);
     const FormulaText text(line);
     EXPECT_EQ(text.view(), line);
-    std::ostringstream out;
-    out << '(' << text << ')';
+    StringOutput out;
+    out << '(' << text.view() << ')';
     EXPECT_EQ(out.str(), "(" + line + ")");
 }
 

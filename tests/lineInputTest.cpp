@@ -2,11 +2,11 @@
 // feed, the last line with or without a line feed. Every case runs over memory and over
 // a file, whose reads come in chunks, so lines also cross the chunk boundaries.
 #include "console/lineInput.h"
+#include "parser/textOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -48,7 +48,7 @@ std::vector<Read> readFromFile(const std::string& data)
     EXPECT_EQ(std::fwrite(data.data(), 1, data.size(), file), data.size());
     std::fflush(file);
     std::rewind(file);
-    std::ostringstream flushed;
+    StringOutput flushed;
     LineInput input(::fileno(file), flushed);
     std::vector<Read> reads = readAll(input);
     EXPECT_EQ(input.failure(), 0);

@@ -1,11 +1,11 @@
 // The character primitives: one byte at most, taken as unsigned, silent on no match.
 #include "parser/primitives.h"
+#include "parser/textOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 namespace tarsk {
@@ -125,7 +125,7 @@ TEST(Primitives, SkipSpaceTakesTheFourBlanksOnly)
         {" \xa0", 1},
         {"\x85", 0},
     };
-    std::ostringstream out;
+    StringOutput out;
     for (const Case& c : cases) {
         SCOPED_TRACE("text \"" + c.text + "\"");
         const char* cursor = c.text.c_str();
@@ -151,7 +151,7 @@ TEST(Primitives, BlankRestLooksAheadWithoutMoving)
         {"  4", false},
         {"\xa0", false},
     };
-    std::ostringstream out;
+    StringOutput out;
     for (const Case& c : cases) {
         SCOPED_TRACE("text \"" + c.text + "\"");
         const char* cursor = c.text.c_str();

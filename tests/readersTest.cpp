@@ -1,13 +1,13 @@
 // The index of readers hands out exactly what a scan of every reference in the table
 // finds, in the same order, however the references were stored and replaced.
 #include "console/evaluate.h"
+#include "parser/textOutput.h"
 #include "store/readers.h"
 #include "store/variableTable.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,7 +126,7 @@ TEST_F(ReadersTest, AnyHistoryOfStoresAgreesWithTheScan)
 // A formula evaluated again keeps the very text it was stored with, not a copy of it.
 TEST_F(ReadersTest, AFormulaEvaluatedAgainSharesItsStoredText)
 {
-    std::ostringstream out;
+    StringOutput out;
     for (const char* line : {"x=1", "y = x+1 "})
         evaluateInputLine(line, out, out);
     const char* stored = findVariable("y")->formula.c_str();
@@ -140,7 +140,7 @@ TEST_F(ReadersTest, AFormulaEvaluatedAgainSharesItsStoredText)
 
 TEST_F(ReadersTest, PropagationEvaluatesReadersInNameOrder)
 {
-    std::ostringstream out;
+    StringOutput out;
     for (const char* line : {"b=X+1", "A=x*2", "_z=x", "x=3"})
         evaluateInputLine(line, out, out);
     EXPECT_EQ(out.str(), "  X+1.. X not defined (set to 0.0)\n"

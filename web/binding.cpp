@@ -9,6 +9,7 @@
 #include "console/nameCompletion.h"
 #include "console/session.h"
 #include "parser/numberFormat.h"
+#include "parser/textOutput.h"
 #include "store/names.h"
 #include "store/readers.h"
 #include "store/references.h"
@@ -16,9 +17,9 @@
 
 #include <emscripten/emscripten.h>
 
+#include <charconv>
 #include <cstdint>
 #include <exception>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,7 @@ std::string output;
 // Where the output of each line ends, as offsets into output.
 std::vector<std::uint32_t> lineEnds;
 
-void writeJsonString(std::ostream& json, std::string_view text)
+void writeJsonString(tarsk::TextOutput& json, std::string_view text)
 {
     constexpr char hex[] = "0123456789abcdef";
     json << '"';
@@ -47,7 +48,7 @@ void writeJsonString(std::ostream& json, std::string_view text)
 }
 
 template <class Names, class NameOf>
-void writeJsonNames(std::ostream& json, const Names& names, NameOf nameOf)
+void writeJsonNames(tarsk::TextOutput& json, const Names& names, NameOf nameOf)
 {
     json << '[';
     const char* separator = "";
@@ -59,16 +60,16 @@ void writeJsonNames(std::ostream& json, const Names& names, NameOf nameOf)
     json << ']';
 }
 
-void writeJsonRow(std::ostream& json, const tarsk::StoredVariable& slot)
+void writeJsonRow(tarsk::TextOutput& json, const tarsk::StoredVariable& slot)
 {
     const auto& [name, entry] = slot;
     json << "{\"name\":";
     writeJsonString(json, name);
-    std::ostringstream value;
+    tarsk::StringOutput value;
     value.precision(16);
     tarsk::writeNumber(value, entry.value);
     json << ",\"value\":";
-    writeJsonString(json, value.str());
+    writeJsonString(json, value.view());
     json << ",\"formula\":";
     writeJsonString(json, entry.formula);
     json << ",\"references\":";
@@ -111,7 +112,7 @@ std::string_view commonPrefix(const std::vector<std::string>& names)
     return common;
 }
 
-const char* finish(std::ostringstream& json)
+const char* finish(const tarsk::StringOutput& json)
 {
     output = json.str();
     return output.c_str();
@@ -135,11 +136,11 @@ EMSCRIPTEN_KEEPALIVE int tarsk_run(int withBanner)
 {
     lineEnds.clear();
     try {
-        std::ostringstream out;
+        tarsk::StringOutput out;
         tarsk::LineInput lines(input);
         // Each request for a line marks the end of what the previous line wrote.
         const auto source = [&](tarsk::LineBuffer& line) {
-            lineEnds.push_back(static_cast<std::uint32_t>(out.tellp()));
+            lineEnds.push_back(static_cast<std::uint32_t>(out.size()));
             return lines.next(line);
         };
         if (tarsk::runSession(source, out) != tarsk::SessionEnd::endOfInput)
@@ -165,7 +166,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* tarsk_line_ends() { return lineEnds.da
 // its formula, the names it reads and the variables that read it.
 EMSCRIPTEN_KEEPALIVE const char* tarsk_table()
 {
-    std::ostringstream json;
+    tarsk::StringOutput json;
     json << '[';
     const char* separator = "";
     for (const auto& slot : tarsk::variableTable) {
@@ -185,8 +186,10 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_complete()
     const std::size_t start = wordStart(input);
     const std::vector<std::string> names =
         tarsk::namesBeginningWith(std::string_view(input).substr(start));
-    std::ostringstream json;
-    json << "{\"start\":" << start << ",\"names\":";
+    tarsk::StringOutput json;
+    char digits[24];
+    const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, start).ptr;
+    json << "{\"start\":" << std::string_view(digits, digitsEnd - digits) << ",\"names\":";
     writeJsonNames(json, names, [](const std::string& n) -> std::string_view { return n; });
     json << ",\"common\":";
     writeJsonString(json, names.empty() ? std::string_view() : commonPrefix(names));

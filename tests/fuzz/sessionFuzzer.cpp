@@ -9,6 +9,7 @@
 #include "console/lineInput.h"
 #include "console/session.h"
 #include "parser/primitives.h"
+#include "parser/textOutput.h"
 #include "store/propagation.h"
 #include "store/references.h"
 #include "store/variableTable.h"
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -87,7 +87,7 @@ void checkTable()
 std::string runOnce(std::string_view input)
 {
     tarsk::variableTable.clear();
-    std::ostringstream out;
+    tarsk::StringOutput out;
     tarsk::LineInput lines(input);
     require(tarsk::runSession(lines, out) == tarsk::SessionEnd::endOfInput,
             "a session in memory ends at the end of its input");

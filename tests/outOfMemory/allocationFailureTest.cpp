@@ -17,6 +17,7 @@
 #include "console/evaluate.h"
 #include "console/lineInput.h"
 #include "console/session.h"
+#include "parser/textOutput.h"
 #include "store/names.h"
 #include "store/variableTable.h"
 
@@ -25,8 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -51,13 +50,16 @@ constinit Plan plan;
 
 // Where a run's output goes: a fixed buffer, as the program's own output allocates
 // nothing once it has started.
-class Capture : public std::streambuf {
+class Capture : public tarsk::TextOutput {
 public:
     Capture() { restart(); }
-    void restart() { setp(storage_, storage_ + sizeof storage_); }
-    std::string_view text() const { return {pbase(), static_cast<std::size_t>(pptr() - pbase())}; }
+    void restart() { setArea(storage_, storage_, storage_ + sizeof storage_); }
+    std::string_view text() const { return pending(); }
 
 private:
+    bool overflow() override { return false; }
+    bool sync() override { return true; }
+
     char storage_[1 << 20];
 };
 
@@ -357,7 +359,7 @@ Run runSession(const std::vector<std::string>& lines, long failAt, bool persiste
     const long liveBefore = plan.live;
     {
         plan = Plan{false, failAt, persistent, 0, false, false, 0, plan.live};
-        std::ostream out(&capture);
+        tarsk::TextOutput& out = capture;
         std::size_t next = 0;
         Table before;
         bool checkedFailure = false;
@@ -450,12 +452,11 @@ std::vector<StoreCase> storeCases()
     };
 }
 
-std::ostream& discard()
+tarsk::TextOutput& discard()
 {
     static Capture sink;
-    static std::ostream out(&sink);
     sink.restart();
-    return out;
+    return sink;
 }
 
 void prepare(const StoreCase& store)
