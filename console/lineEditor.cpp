@@ -2,6 +2,7 @@
 
 #include "console/interruption.h"
 #include "console/nameCompletion.h"
+#include "console/nonBlocking.h"
 
 #include <cerrno>
 #include <csignal>
@@ -49,9 +50,8 @@ int readKey(FILE* stream)
             return key;
         if (got == 0)
             return EOF;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd input{fd, POLLIN, 0};
-            ::poll(&input, 1, -1);
+        if (wouldBlock(errno)) {
+            waitUntilReady(fd, POLLIN);
         } else if (errno == EINTR) {
             rl_check_signals();
         } else {

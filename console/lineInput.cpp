@@ -1,8 +1,9 @@
 #include "console/lineInput.h"
 
+#include "console/nonBlocking.h"
+
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
 #include <unistd.h>
 
 namespace tarsk {
@@ -10,14 +11,6 @@ namespace tarsk {
 namespace {
 
 constexpr std::size_t readSize = 64 * 1024;
-
-// A non-blocking descriptor with nothing to read yet: wait until it has. An error that
-// poll itself meets shows again in the next read.
-void waitUntilReadable(int fd)
-{
-    pollfd input{fd, POLLIN, 0};
-    ::poll(&input, 1, -1);
-}
 
 } // namespace
 
@@ -46,8 +39,8 @@ bool LineInput::refill()
         }
         if (got == 0)
             return false;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            waitUntilReadable(fd_);
+        if (wouldBlock(errno))
+            waitUntilReady(fd_, POLLIN);
         else if (errno != EINTR) {
             failure_ = errno;
             return false;

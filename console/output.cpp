@@ -1,9 +1,10 @@
 #include "console/output.h"
 
+#include "console/nonBlocking.h"
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <poll.h>
 #include <unistd.h>
 
 namespace tarsk {
@@ -20,14 +21,6 @@ std::int64_t millisecondsNow() noexcept
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// A non-blocking descriptor that cannot take more now: wait until it can. An error
-// that poll itself meets shows again in the next write.
-void waitUntilWritable(int fd)
-{
-    pollfd output{fd, POLLOUT, 0};
-    ::poll(&output, 1, -1);
 }
 
 } // namespace
@@ -48,7 +41,7 @@ bool FileOutput::holdsOutputOlderThan(std::int64_t maxAge) const noexcept
     return !pending().empty() && millisecondsNow() - pendingSince_ >= maxAge;
 }
 
-bool FileOutput::drain()
+bool FileOutput::sync()
 {
     const std::string_view text = pending();
     const char* next = text.data();
@@ -57,8 +50,8 @@ bool FileOutput::drain()
         const ssize_t written = ::write(fd_, next, static_cast<std::size_t>(end - next));
         if (written >= 0)
             next += written;
-        else if (errno == EAGAIN || errno == EWOULDBLOCK)
-            waitUntilWritable(fd_);
+        else if (wouldBlock(errno))
+            waitUntilReady(fd_, POLLOUT);
         else if (errno != EINTR)
             failure_ = errno;
     }
@@ -69,15 +62,10 @@ bool FileOutput::drain()
 
 bool FileOutput::overflow()
 {
-    if (!pending().empty() && !drain())
+    if (!pending().empty() && !sync())
         return false;
     open();
     return true;
-}
-
-bool FileOutput::sync()
-{
-    return drain();
 }
 
 } // namespace tarsk

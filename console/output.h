@@ -25,16 +25,15 @@ public:
     bool holdsOutputOlderThan(std::int64_t maxAge) const noexcept;
 
 private:
-    bool overflow() override;
+    // Writes out what the buffer holds, and closes it.
     bool sync() override;
-
-    bool drain();
+    bool overflow() override;
     void open() noexcept;
 
     int fd_;
     int failure_ = 0;
     // When the oldest byte in the buffer was written, in milliseconds of the monotonic
-    // clock. The buffer is closed while empty, so that the first byte after a drain
+    // clock. The buffer is closed while empty, so that the first byte after a sync
     // comes through overflow, which opens it.
     std::int64_t pendingSince_ = 0;
     // Left unfilled: a start fills none of its pages, and a short run touches one.

@@ -4,30 +4,18 @@
 
 namespace tarsk {
 
-namespace {
-
-constexpr std::size_t numberRoom = decimalRoom;
-
-char* formatNumber(char* first, TextOutput& out, double value)
-{
-    return writeDecimal(first, value, out.precision());
-}
-
-} // namespace
-
 void writeNumber(TextOutput& out, double value)
 {
-    char text[numberRoom];
-    out.write(text, static_cast<std::size_t>(formatNumber(text, out, value) - text));
+    char text[decimalRoom];
+    const char* const end = writeDecimal(text, value, out.precision());
+    out.write(text, static_cast<std::size_t>(end - text));
 }
 
 void writeNumberLine(TextOutput& out, std::string_view text, double value)
 {
     out << text;
-    char line[numberRoom + 1];
-    char* end = formatNumber(line, out, value);
-    *end++ = '\n';
-    out.write(line, static_cast<std::size_t>(end - line));
+    writeNumber(out, value);
+    out << '\n';
 }
 
 } // namespace tarsk

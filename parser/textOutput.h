@@ -4,8 +4,8 @@
 // area is full, the stream's overflow makes room: a file writes the area out
 // (console/output.h), a string grows. flush hands on whatever the area holds. Unlike
 // the standard streams these set up no locale, which a start of the program would pay
-// for although nothing here uses one: numbers are written with std::to_chars
-// (parser/numberFormat.h).
+// for although nothing here uses one: numbers are written in the "C" locale's notation
+// whatever the program's locale (parser/numberFormat.h).
 //
 // A stream that could not take its text is failed from then on: it drops what is
 // written, and converts to false. Writes cost a comparison and a copy, so a rule may

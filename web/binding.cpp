@@ -75,8 +75,8 @@ void writeJsonRow(tarsk::TextOutput& json, const tarsk::StoredVariable& slot)
     json << ",\"references\":";
     // Each name as the table keeps it, which may differ in letter case from the formula.
     writeJsonNames(json, entry.references, [](const std::string& reference) -> std::string_view {
-        const auto stored = tarsk::variableTable.find(reference);
-        return stored != tarsk::variableTable.end() ? std::string_view(stored->first) : reference;
+        const tarsk::StoredVariable* stored = tarsk::variableTable.slot(reference);
+        return stored != nullptr ? std::string_view(stored->first) : reference;
     });
     json << ",\"readers\":";
     writeJsonNames(json, tarsk::readersOf(name), [](const tarsk::StoredVariable* reader) {
