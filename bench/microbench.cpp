@@ -1,12 +1,12 @@
 // Microbenchmarks of the hot paths, through the library the program is built from.
-#include "console/evaluate.h"
 #include "console/output.h"
 #include "console/timedFlush.h"
-#include "parser/tarskParser.h"
-#include "parser/textOutput.h"
-#include "store/names.h"
-#include "store/propagation.h"
-#include "store/variableTable.h"
+#include "language/evaluate.h"
+#include "language/propagation.h"
+#include "language/tarskParser.h"
+#include "language/textOutput.h"
+#include "table/names.h"
+#include "table/variableTable.h"
 
 #include <benchmark/benchmark.h>
 

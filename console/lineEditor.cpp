@@ -1,8 +1,8 @@
 #include "console/lineEditor.h"
 
 #include "console/interruption.h"
-#include "console/nameCompletion.h"
 #include "console/nonBlocking.h"
+#include "table/nameCompletion.h"
 
 #include <cerrno>
 #include <csignal>

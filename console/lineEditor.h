@@ -8,8 +8,8 @@
 // (console/interruption.h). readline keeps global state, so there is at most one LineEditor.
 #pragma once
 
-#include "console/lineInput.h"
-#include "parser/textOutput.h"
+#include "language/lineInput.h"
+#include "language/textOutput.h"
 
 #include <signal.h>
 

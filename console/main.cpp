@@ -1,10 +1,13 @@
 // The tarsk program: a console loop over standard input and standard output.
-#include "console/lineInput.h"
+#include "console/descriptorInput.h"
+#include "console/interruption.h"
 #include "console/output.h"
-#include "console/session.h"
 #include "console/stackLimit.h"
 #include "console/timedFlush.h"
-#include "parser/textOutput.h"
+#include "language/frontEndHook.h"
+#include "language/lineInput.h"
+#include "language/session.h"
+#include "language/textOutput.h"
 
 #ifdef TARSK_LINE_EDITOR_READLINE
 #include "console/lineEditor.h"
@@ -23,6 +26,11 @@ struct ConsoleEnd {
     tarsk::SessionEnd end;
     int readFailure;
 };
+
+bool interruptedAtTerminal() noexcept
+{
+    return tarsk::interruptRequested != 0;
+}
 
 void reportFailure(const char* what, int error)
 {
@@ -51,7 +59,7 @@ ConsoleEnd runConsole(tarsk::TextOutput& out)
     if (atTerminal())
         return runEditedSession(out);
 #endif
-    tarsk::LineInput input(STDIN_FILENO, out);
+    tarsk::LineInput input(tarsk::descriptorChunks(STDIN_FILENO, out));
     const tarsk::SessionEnd end = tarsk::runSession(input, out);
     return {end, input.failure()};
 }
@@ -94,6 +102,7 @@ try {
     tarsk::prepareStack();
     tarsk::FileOutput out(STDOUT_FILENO);
     tarsk::timeOutput(out);
+    tarsk::installFrontEndHook({interruptedAtTerminal, tarsk::flushOutputWhenDue});
     if (isatty(STDOUT_FILENO))
         out.setShowsOnTerminal();
     const ConsoleEnd end = runFlushingOnFailure(out);

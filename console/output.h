@@ -6,7 +6,7 @@
 // A failed write fails the stream and keeps the system's reason for the message.
 #pragma once
 
-#include "parser/textOutput.h"
+#include "language/textOutput.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "console/stackLimit.h"
 
-#include "parser/nesting.h"
+#include "language/nesting.h"
 
 #include <cstddef>
 #include <cstring>

@@ -6,7 +6,7 @@
 // AddressSanitizer, and asked for here with a margin of four. When the soft limit of
 // the stack is lower, it is raised as far as the hard limit allows; Linux grows the
 // main thread's stack up to the soft limit in force when it grows. Whatever is left
-// short, a floor keeps brackets from opening too deep (parser/nesting.h).
+// short, a floor keeps brackets from opening too deep (language/nesting.h).
 #pragma once
 
 namespace tarsk {

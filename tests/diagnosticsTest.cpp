@@ -1,6 +1,6 @@
 // The diagnostic line: the column in spaces, up to three characters, ".. ", the message.
-#include "parser/tarskParser.h"
-#include "parser/textOutput.h"
+#include "language/tarskParser.h"
+#include "language/textOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Expressions over number literals, evaluated as whole lines through evaluateLine: the
 // printed result, the fatal diagnostics with their columns, and the fractional-exponent
 // warning.
-#include "console/evaluate.h"
-#include "parser/textOutput.h"
-#include "store/variableTable.h"
+#include "language/evaluate.h"
+#include "language/textOutput.h"
+#include "table/variableTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The shared text of a formula: copies share one block, which lives as long as its
 // last holder; the empty text allocates nothing.
-#include "parser/textOutput.h"
-#include "store/formulaText.h"
+#include "language/textOutput.h"
+#include "table/formulaText.h"
 
 #include <gtest/gtest.h>
 

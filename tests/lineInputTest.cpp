@@ -1,8 +1,9 @@
 // Reading lines: up to 1047 characters, a longer line reported and skipped to its line
 // feed, the last line with or without a line feed. Every case runs over memory and over
 // a file, whose reads come in chunks, so lines also cross the chunk boundaries.
-#include "console/lineInput.h"
-#include "parser/textOutput.h"
+#include "console/descriptorInput.h"
+#include "language/lineInput.h"
+#include "language/textOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ std::vector<Read> readFromFile(const std::string& data)
     std::fflush(file);
     std::rewind(file);
     StringOutput flushed;
-    LineInput input(::fileno(file), flushed);
+    LineInput input(descriptorChunks(::fileno(file), flushed));
     std::vector<Read> reads = readAll(input);
     EXPECT_EQ(input.failure(), 0);
     std::fclose(file);

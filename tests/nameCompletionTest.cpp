@@ -1,6 +1,6 @@
 // The names offered for completing a typed prefix.
-#include "console/nameCompletion.h"
-#include "store/variableTable.h"
+#include "table/nameCompletion.h"
+#include "table/variableTable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and wherever the letter case or the bytes differ, it must give the sign of the plain
 // definition: bytes compared one by one with A-Z folded to a-z, the end of a name
 // counting as byte 0.
-#include "store/names.h"
+#include "table/names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The order of names and the letter case a stored key keeps.
-#include "store/names.h"
-#include "store/variableTable.h"
+#include "table/names.h"
+#include "table/variableTable.h"
 
 #include <gtest/gtest.h>
 

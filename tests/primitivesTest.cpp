@@ -1,6 +1,6 @@
 // The character primitives: one byte at most, taken as unsigned, silent on no match.
-#include "parser/primitives.h"
-#include "parser/textOutput.h"
+#include "language/primitives.h"
+#include "language/textOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The index of readers hands out exactly what a scan of every reference in the table
 // finds, in the same order, however the references were stored and replaced.
-#include "console/evaluate.h"
-#include "parser/textOutput.h"
-#include "store/readers.h"
-#include "store/variableTable.h"
+#include "language/evaluate.h"
+#include "language/textOutput.h"
+#include "table/readers.h"
+#include "table/variableTable.h"
 
 #include <gtest/gtest.h>
 

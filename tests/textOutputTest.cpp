@@ -1,6 +1,6 @@
 // The output text stream: what is written arrives whole and in order however small the
 // put area, and a stream that could not take its text drops the rest and says so.
-#include "parser/textOutput.h"
+#include "language/textOutput.h"
 
 #include <gtest/gtest.h>
 

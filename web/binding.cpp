@@ -5,15 +5,15 @@
 // held in memory, so the page and cli.mjs print what the program prints for piped input.
 // The table and the completions come out as JSON; names are ASCII, and the other bytes
 // of formulas pass through as they are, for the caller to decode as UTF-8.
-#include "console/lineInput.h"
-#include "console/nameCompletion.h"
-#include "console/session.h"
-#include "parser/numberFormat.h"
-#include "parser/textOutput.h"
-#include "store/names.h"
-#include "store/readers.h"
-#include "store/references.h"
-#include "store/variableTable.h"
+#include "language/lineInput.h"
+#include "language/numberFormat.h"
+#include "language/references.h"
+#include "language/session.h"
+#include "language/textOutput.h"
+#include "table/nameCompletion.h"
+#include "table/names.h"
+#include "table/readers.h"
+#include "table/variableTable.h"
 
 #include <emscripten/emscripten.h>
 

@@ -6,13 +6,13 @@
 // every input: the banner comes first, every line ends in exactly one empty line, no
 // NUL reaches the output, a stored variable's formula assigns that very variable and
 // its value is finite, and the same input always gives the same output.
-#include "console/lineInput.h"
-#include "console/session.h"
-#include "parser/primitives.h"
-#include "parser/textOutput.h"
-#include "store/propagation.h"
-#include "store/references.h"
-#include "store/variableTable.h"
+#include "language/lineInput.h"
+#include "language/primitives.h"
+#include "language/propagation.h"
+#include "language/references.h"
+#include "language/session.h"
+#include "language/textOutput.h"
+#include "table/variableTable.h"
 
 #include <cmath>
 #include <cstdint>

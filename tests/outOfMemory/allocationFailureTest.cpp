@@ -14,12 +14,12 @@
 // Then storeVariable alone: after a failure the table is exactly as before.
 //
 // The allocator sits on malloc and free, which AddressSanitizer and LeakSanitizer watch.
-#include "console/evaluate.h"
-#include "console/lineInput.h"
-#include "console/session.h"
-#include "parser/textOutput.h"
-#include "store/names.h"
-#include "store/variableTable.h"
+#include "language/evaluate.h"
+#include "language/lineInput.h"
+#include "language/session.h"
+#include "language/textOutput.h"
+#include "table/names.h"
+#include "table/variableTable.h"
 
 #include <algorithm>
 #include <cstddef>

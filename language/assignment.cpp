@@ -1,0 +1,83 @@
+#include "language/assignment.h"
+
+#include "language/arithmetic.h"
+#include "language/numberFormat.h"
+#include "language/primitives.h"
+#include "language/propagation.h"
+#include "language/references.h"
+#include "table/variableTable.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace tarsk {
+
+namespace {
+
+// ">> x= 5", the line every stored assignment prints for its value.
+void writeEcho(tarskParser* parser)
+{
+    parser->out << ">> " << parser->target;
+    writeNumberLine(parser->out, "= ", parser->value);
+}
+
+} // namespace
+
+bool tarskParser::checkResult(const char* position, double& result)
+{
+    constexpr double largest = std::numeric_limits<double>::max();
+    if (std::isnan(result)) {
+        warn(position, "result is not a number");
+        result = 0.0;
+    } else if (std::isinf(result) && result < 0) {
+        warn(position, "floating point underflow (=-DBL_MAX)");
+        result = -largest;
+    } else if (std::isinf(result)) {
+        warn(position, "floating point overflow (=DBL_MAX)");
+        result = largest;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// target = name
+bool parseTarget(Cursor cursor, tarskParser* parser)
+{
+    const char* const start = cursor;
+    if (!scanIdentifier(cursor, parser))
+        return false;
+    parser->target.assign(start, cursor);
+    return true;
+}
+
+// head = target blanks '=' blanks sum
+bool parseAssignmentHead(Cursor cursor, tarskParser* parser)
+{
+    const char* const start = cursor;
+    if (parseTarget(cursor, parser) && skipSpace(cursor, parser) && matchChar(cursor, '=') &&
+        skipSpace(cursor, parser) && parseSum(cursor, parser))
+        return true;
+    cursor = start;
+    return false;
+}
+
+// assignment = head blanks end
+bool parseAssignment(Cursor cursor, tarskParser* parser)
+{
+    if (!parseAssignmentHead(cursor, parser))
+        return false;
+    if (!atBlankRest(cursor, parser))
+        return true;
+    writeEcho(parser);
+    if (parser->checkResult(cursor, parser->value))
+        writeEcho(parser);
+    // The parser is done with its references: the stored entry takes them over.
+    storeVariable(parser->target, VariableEntry(formulaFor(parser->target, parser->lineStart),
+                                                parser->value, std::move(parser->references)));
+    propagateChange(parser->target, parser);
+    return true;
+}
+
+} // namespace tarsk

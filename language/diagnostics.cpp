@@ -1,0 +1,69 @@
+// The diagnostic line, shared by warnings and fatal errors.
+//
+// An excerpt copies bytes of the line. On a terminal a control byte among them would
+// act (an escape sequence can clear the screen or move the cursor), so the front end
+// that knows its stream shows on a terminal marks it once, and diagnostics on a marked
+// stream write each control byte other than tab (1 to 31, and 127) as a caret and a
+// character: ^[ for escape, ^? for delete. Unmarked streams get the bytes as they are.
+#include "language/tarskParser.h"
+
+namespace tarsk {
+
+namespace {
+
+bool isControlByte(unsigned char byte)
+{
+    return (byte < 0x20 && byte != '\t') || byte == 0x7f;
+}
+
+// The excerpt with each control byte as a caret and the byte with bit 6 flipped:
+// 0x1b becomes ^[, 0x7f becomes ^?.
+void writeWithCarets(TextOutput& err, const char* excerpt, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(excerpt[i]);
+        if (isControlByte(byte))
+            err << '^' << static_cast<char>(byte ^ 0x40);
+        else
+            err << excerpt[i];
+    }
+}
+
+// The longest run of spaces written in one call; a column is written in such runs.
+constexpr std::string_view spaceRun = "                                                                ";
+
+void writeColumn(TextOutput& err, std::size_t column)
+{
+    for (; column > spaceRun.size(); column -= spaceRun.size())
+        err.write(spaceRun.data(), spaceRun.size());
+    err.write(spaceRun.data(), column);
+}
+
+} // namespace
+
+void tarskParser::printDiagnostic(const char* position, std::string_view message)
+{
+    writeColumn(err, static_cast<std::size_t>(position - lineStart));
+    std::size_t excerpt = 0;
+    while (excerpt < 3 && position[excerpt] != '\0')
+        ++excerpt;
+    if (err.showsOnTerminal())
+        writeWithCarets(err, position, excerpt);
+    else
+        err.write(position, excerpt);
+    err << ".. " << message << '\n';
+}
+
+bool tarskParser::warn(const char* position, std::string_view message)
+{
+    printDiagnostic(position, message);
+    return true;
+}
+
+bool tarskParser::fail(const char* position, std::string_view message)
+{
+    printDiagnostic(position, message);
+    throw tarskParserException();
+}
+
+} // namespace tarsk

@@ -1,0 +1,38 @@
+#include "language/evaluate.h"
+
+#include "language/propagation.h"
+#include "language/statement.h"
+#include "language/tarskParser.h"
+
+#include <new>
+
+namespace tarsk {
+
+bool evaluateInputLine(const char* line, TextOutput& out, TextOutput& err)
+{
+    propagationCount = 0;
+    bool evaluated = true;
+    try {
+        evaluateLine(line, out, err);
+    } catch (const std::bad_alloc&) {
+        // Propagation passes of every depth end here together: the whole line is
+        // abandoned, not only the formula that was being evaluated.
+        evaluated = false;
+    }
+    propagationCount = 0;
+    return evaluated;
+}
+
+void evaluateLine(const char* line, TextOutput& out, TextOutput& err)
+{
+    const char* cursor = line;
+    tarskParser parser(cursor, out, err);
+    out.precision(16);
+    try {
+        parseStatement(cursor, &parser);
+    } catch (const tarskParser::tarskParserException&) {
+        // Its diagnostic has been written; the evaluation of this text ends here.
+    }
+}
+
+} // namespace tarsk

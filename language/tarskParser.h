@@ -1,0 +1,63 @@
+// The parser of the tarsk formula language.
+//
+// tarsk recognises and evaluates a line in one pass of recursive descent with
+// backtracking: no tokens, no syntax tree. Every grammar rule is a free function taking
+// the cursor (a reference to a pointer into the NUL-terminated text) and the parser of
+// that text; it returns true when it matched, leaving the cursor after what it consumed
+// and any number in `value`, and false with the cursor back where it was. A fatal
+// problem prints its diagnostic and throws tarskParserException, caught once per text.
+// One tarskParser lives for one evaluation of one text; nested evaluations of stored
+// formulas each get their own.
+#pragma once
+
+#include "language/textOutput.h"
+#include "table/names.h"
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace tarsk {
+
+// The position of a rule in its text; rules advance it past what they consume.
+using Cursor = const char*&;
+
+class tarskParser {
+public:
+    // Thrown by fail, after its diagnostic line has been written; carries nothing.
+    struct tarskParserException : std::exception {
+        ~tarskParserException() override = default;
+    };
+
+    TextOutput& out;
+    TextOutput& err;
+    double value = 0.0;
+    std::string target;
+    NameSet references;
+    std::string listRange[2];
+    const char* const lineStart;
+
+    // The text starts at the cursor's current position; the cursor does not move.
+    tarskParser(const char* cursor, TextOutput& out, TextOutput& err)
+        : out(out), err(err), lineStart(cursor)
+    {
+    }
+    tarskParser(const tarskParser&) = delete;
+    tarskParser& operator=(const tarskParser&) = delete;
+
+    // Writes one diagnostic line on err: the position's column in spaces, up to three
+    // characters from the position, ".. " and the message.
+    void printDiagnostic(const char* position, std::string_view message);
+
+    // Prints the diagnostic and returns true; the caller goes on with a substitute.
+    bool warn(const char* position, std::string_view message);
+
+    // Prints the diagnostic and throws tarskParserException; never returns.
+    [[noreturn]] bool fail(const char* position, std::string_view message);
+
+    // Replaces a NaN by 0 and an infinity by the largest finite double of its sign,
+    // warning at the position; true when the value was replaced.
+    bool checkResult(const char* position, double& value);
+};
+
+} // namespace tarsk

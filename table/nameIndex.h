@@ -1,0 +1,48 @@
+// A hash index from a name, in any letter case, to the table slot stored under it.
+//
+// Every formula that propagation evaluates again looks up its target and the names it
+// reads; in a large table the ordered map makes each of those a walk down a tree, one
+// cache miss per level. The index finds a slot with one probe of a flat array in the
+// usual case and one visit of the slot to compare the key. Open addressing with linear
+// probing, at most half full; names are never removed, only all at once, so there are
+// no tombstones. A standard unordered set would cost two more cache misses per lookup
+// (a bucket points at the node before the one looked for).
+#pragma once
+
+#include "table/readers.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace tarsk {
+
+class NameIndex {
+public:
+    // The slot whose key is the same name, or null.
+    StoredVariable* find(std::string_view name) const noexcept;
+
+    // Makes room for count more slots; when that fails, the index is as it was.
+    void reserve(std::size_t count);
+
+    // Enters slot, whose key is in no slot yet, after room was made for it.
+    void insert(StoredVariable* slot) noexcept;
+
+    void clear() noexcept;
+
+private:
+    struct Cell {
+        std::size_t hash = 0;
+        StoredVariable* slot = nullptr; // null: free
+    };
+
+    // The cell of the slot whose key has this hash and is the same name, or the free
+    // cell where it would go.
+    const Cell& probe(std::string_view name, std::size_t hash) const noexcept;
+    static void place(std::vector<Cell>& cells, const Cell& cell) noexcept;
+
+    std::vector<Cell> cells_; // empty, or a power of two of them
+    std::size_t used_ = 0;
+};
+
+} // namespace tarsk

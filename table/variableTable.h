@@ -1,0 +1,123 @@
+// The variable table: the one state that lasts from one input line to the next.
+//
+// An ordered map from name to VariableEntry under NameOrder, which listing, completion
+// and traversals walk, and beside it a hash index from the name in any letter case to
+// its slot, which serves every lookup on the paths that evaluate formulas in expected
+// constant time. Slots of the map never move, so the index holds their positions.
+// Entries are created or overwritten, never removed, and a key keeps the letter case in
+// which its variable was first created. Each slot also holds the index of the variables
+// that read it (table/readers.h), which only storeVariable changes.
+#pragma once
+
+#include "table/formulaText.h"
+#include "table/nameIndex.h"
+#include "table/names.h"
+#include "table/readers.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace tarsk {
+
+// A stored variable: the line that last assigned it, its value and the names that line
+// read. The default entry (empty formula, 0, no references) stands for a variable that
+// only a reference created. `readers` belongs to the slot: storeVariable replaces the
+// other three and leaves it.
+struct VariableEntry {
+    FormulaText formula;
+    double value;
+    NameSet references;
+    ReaderList readers;
+
+    VariableEntry(FormulaText formula = {}, double value = 0.0, NameSet references = {})
+        : formula(std::move(formula)), value(value), references(std::move(references))
+    {
+    }
+};
+
+class VariableTable {
+    using Slots = std::map<std::string, VariableEntry, NameOrder>;
+
+public:
+    using const_iterator = Slots::const_iterator;
+
+    // Traversal in ascending NameOrder; entries change only through storeVariable.
+    const_iterator begin() const noexcept { return slots_.begin(); }
+    const_iterator end() const noexcept { return slots_.end(); }
+    std::size_t size() const noexcept { return slots_.size(); }
+    bool empty() const noexcept { return slots_.empty(); }
+
+    // The first slot whose key is not before name, and the first whose key is after it.
+    const_iterator lower_bound(std::string_view name) const { return slots_.lower_bound(name); }
+    const_iterator upper_bound(std::string_view name) const { return slots_.upper_bound(name); }
+
+    // The position of the slot of the same name, or end(); a walk down the map, unlike
+    // slot.
+    const_iterator find(std::string_view name) const { return slots_.find(name); }
+
+    // The entry of the same name; throws std::out_of_range when there is none.
+    const VariableEntry& at(std::string_view name) const;
+
+    // The slot of the same name, or null; expected constant time. The expected slot is
+    // compared first, which spares the index its cache misses in a large table.
+    StoredVariable* slot(std::string_view name) noexcept
+    {
+        if (expected_ != nullptr && sameName(expected_->first, name))
+            return expected_;
+        return index_.find(name);
+    }
+
+    // Makes slot, which is in the table, the expected slot: a pass calls it before it
+    // evaluates a formula again, whose target is then looked up three times.
+    void expect(const StoredVariable& slot) noexcept
+    {
+        // The table's own slot, which the lists of readers hold as const.
+        expected_ = const_cast<StoredVariable*>(&slot);
+    }
+
+    // The slot of the same name, after inserting the default entry under the name as
+    // written when there was none. When that fails, the table is as it was.
+    StoredVariable& slotFor(std::string_view name);
+
+    // A new default entry under name, of which no slot holds the same name yet. Lookups
+    // find it only after enter; withdraw takes it out again. Up to enteringFirst other
+    // slots may enter the table in between (the index makes room for them too), none of
+    // them under the same name. When this fails, the table is as it was.
+    StoredVariable& stage(std::string_view name, std::size_t enteringFirst);
+    void enter(StoredVariable& staged) noexcept;
+    void withdraw(StoredVariable& staged) noexcept;
+
+    void clear() noexcept;
+
+private:
+    Slots slots_;
+    NameIndex index_;
+    StoredVariable* expected_ = nullptr; // null, or a slot in the table
+};
+
+// Every stored variable, in ascending NameOrder.
+extern VariableTable variableTable;
+
+// The entry stored under the same name, or null; creates nothing.
+const VariableEntry* findVariable(std::string_view name);
+
+// The entry stored under the same name, after inserting the default entry under the
+// name as written when there was none.
+VariableEntry& variableFor(std::string_view name);
+
+// Inserts the entry under the name as written, or overwrites formula, value and
+// references of the entry already stored under the same name, keeping its key. Every
+// name the references hold gets the default entry when it is not stored yet (a formula
+// that was evaluated has created them already), so that it can list its readers.
+// When memory runs out, every stored variable and list of readers is as it was; only
+// default entries made for names the references hold may stay, as the evaluation that
+// read those names would have made them.
+void storeVariable(std::string_view name, VariableEntry entry);
+
+// The formula text to store for the variable name assigned by text: the stored formula
+// itself when text is that formula being evaluated again, else a copy of text.
+FormulaText formulaFor(std::string_view name, const char* text);
+
+} // namespace tarsk
