@@ -1,14 +1,18 @@
 // The statement being typed: Enter evaluates it, Up and Down walk the history, Tab
 // completes a stored variable's name, and a paste of several lines evaluates them one
-// by one. The names come from the engine's table; the editor only places them.
+// by one. The names come from the engine's table; the editor only places them. A
+// question mark typed into an empty line asks for help instead: no statement begins
+// with one.
 export class LineEditor {
   // submit(lines) evaluates lines; complete(text) resolves with the engine's completion
-  // of the word that ends text; showCompletions(names) lists the candidates.
-  constructor(input, { submit, complete, showCompletions }) {
+  // of the word that ends text; showCompletions(names) lists the candidates; help()
+  // shows the keys.
+  constructor(input, { submit, complete, showCompletions, help }) {
     this.input = input;
     this.submit = submit;
     this.complete = complete;
     this.showCompletions = showCompletions;
+    this.help = help;
     this.history = [];
     this.position = 0;
     this.draft = '';
@@ -40,6 +44,9 @@ export class LineEditor {
     } else if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
       event.preventDefault();
       this.walk(event.key === 'ArrowUp' ? -1 : 1);
+    } else if (event.key === '?' && this.input.value === '') {
+      event.preventDefault();
+      this.help();
     } else if (event.key === 'Tab' && !event.shiftKey && this.input.value !== '') {
       // Tab in an empty line moves the focus on, so the keyboard can leave the line.
       event.preventDefault();

@@ -1,6 +1,8 @@
 // The page: wires the engine's worker to the transcript, the line and the sheet.
 import { EngineHost } from './engineHost.js';
+import { exampleLines, fillExamples } from './examples.js';
 import { LineEditor } from './lineEditor.js';
+import { keepOffline } from './offline.js';
 import { Sheet } from './sheet.js';
 import { linkFor, sharedLines } from './share.js';
 import { Transcript } from './transcript.js';
@@ -56,16 +58,29 @@ async function evaluate(lines) {
   }
 }
 
-async function startSession() {
+// lines: what the session begins with, as if typed.
+async function startSession(lines) {
   document.body.dataset.ready = 'false';
   transcript.clear();
   const { banner, table } = await engine.ready;
   transcript.showBanner(banner);
   sheet.update(table);
-  const shared = sharedLines();
-  if (shared)
-    await evaluate(shared);
+  if (lines)
+    await evaluate(lines);
   document.body.dataset.ready = 'true';
+}
+
+// A fresh engine, and the lines it begins with.
+async function newSession(lines) {
+  history.replaceState(null, '', location.pathname + location.search);
+  $('share-area').hidden = true;
+  engine.restart();
+  ++session;
+  running = 0;
+  document.body.classList.remove('busy');
+  $('progress-area').hidden = true;
+  await startSession(lines);
+  $('line').focus();
 }
 
 new LineEditor($('line'), {
@@ -74,6 +89,7 @@ new LineEditor($('line'), {
   showCompletions(names) {
     $('completions').textContent = names.length ? names.join('  ') : '';
   },
+  help: () => $('help').showModal(),
 });
 
 $('stop').addEventListener('click', () => engine.stop());
@@ -107,16 +123,21 @@ $('download').addEventListener('click', () => {
 });
 
 $('new-session').addEventListener('click', async () => {
-  history.replaceState(null, '', location.pathname + location.search);
-  $('share-area').hidden = true;
-  engine.restart();
-  ++session;
-  running = 0;
-  document.body.classList.remove('busy');
-  $('progress-area').hidden = true;
-  await startSession();
+  await newSession();
   say('New session.');
-  $('line').focus();
 });
 
-startSession().catch((error) => say(`The engine could not start: ${error.message}.`));
+fillExamples($('examples').querySelector('.example-list'), async (name, title) => {
+  $('examples').close();
+  await newSession(exampleLines(name));
+  say(`Example: ${title}.`);
+});
+$('open-examples').addEventListener('click', () => $('examples').showModal());
+$('open-help').addEventListener('click', () => $('help').showModal());
+// Focus goes back to the line when a panel closes.
+for (const dialog of document.querySelectorAll('dialog'))
+  dialog.addEventListener('close', () => $('line').focus());
+
+startSession(sharedLines())
+  .then(() => keepOffline(say))
+  .catch((error) => say(`The engine could not start: ${error.message}.`));

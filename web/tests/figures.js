@@ -1,28 +1,45 @@
-// Prints the page's figures: the size of what a visitor loads (bytes and gzip bytes),
-// the time from navigation to the first result in headless chromium, and the time to
-// evaluate and show a paste of 10,000 lines. Usage: node tests/figures.js [page folder].
+// Prints the page's figures: the size of everything a first visit fetches (bytes and
+// gzip bytes: the page, the engine, and what the service worker then caches for offline
+// use), the time from navigation to the first result in headless chromium, and the time
+// to evaluate and show a paste of 10,000 lines. Usage: node tests/figures.js [page folder].
 // Each time is the median of five fresh pages.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { launch, pageDir, serve } from './harness.js';
 
-const loaded = ['index.html', 'style.css', 'page.js', 'engineHost.js', 'transcript.js',
-  'lineEditor.js', 'sheet.js', 'share.js', 'worker.js', 'engineCalls.js', 'tarsk-engine.js',
-  'tarsk-engine.wasm'];
 const runs = 5;
 
-function sizes() {
+// The files a first visit fetches, by path, in the order first asked for, once the
+// service worker has cached the page.
+async function firstVisit(browser, url) {
+  const context = await browser.newContext();
+  const files = new Set();
+  context.on('request', (request) => {
+    const path = new URL(request.url()).pathname;
+    files.add(path === '/' ? 'index.html' : path.slice(1));
+  });
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready="true"]');
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  // Browsers fetch the manifest when they look at installing the page.
+  await (await context.newCDPSession(page)).send('Page.getAppManifest');
+  await context.close();
+  return [...files];
+}
+
+function sizes(files) {
   let raw = 0;
   let gzip = 0;
-  for (const name of loaded) {
+  for (const name of files) {
     const bytes = readFileSync(join(pageDir, name));
     const packed = gzipSync(bytes, { level: 9 }).length;
     raw += bytes.length;
     gzip += packed;
-    console.log(`${name.padEnd(20)} ${String(bytes.length).padStart(8)} B ${String(packed).padStart(8)} B gzip`);
+    console.log(`${name.padEnd(22)} ${String(bytes.length).padStart(8)} B ${String(packed).padStart(8)} B gzip`);
   }
-  console.log(`${'all'.padEnd(20)} ${String(raw).padStart(8)} B ${String(gzip).padStart(8)} B gzip (goal: under 300 KB gzip)`);
+  console.log(`${'all'.padEnd(22)} ${String(raw).padStart(8)} B ${String(gzip).padStart(8)} B gzip (goal: at most 60 KB gzip)`);
 }
 
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -69,17 +86,17 @@ async function paste(browser, url) {
   return time;
 }
 
-sizes();
 const server = await serve();
 const browser = await launch();
 try {
+  sizes(await firstVisit(browser, server.url));
   const first = [];
   const pasted = [];
   for (let i = 0; i < runs; ++i) {
     first.push(await firstResult(browser, server.url));
     pasted.push(await paste(browser, server.url));
   }
-  console.log(`first result after loading: ${median(first).toFixed(0)} ms (goal: under 500 ms)`);
+  console.log(`first result after loading: ${median(first).toFixed(0)} ms (goal: at most 200 ms)`);
   console.log(`paste of 10,000 lines:      ${median(pasted).toFixed(0)} ms (goal: under 2 s)`);
 } finally {
   await browser.close();

@@ -13,6 +13,10 @@ const types = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.in': 'text/plain; charset=utf-8',
 };
 
 // The built page: the folder given on the command line or in TARSK_WEB, else build-web/web
@@ -21,12 +25,13 @@ const sourceTree = fileURLToPath(new URL('../..', import.meta.url));
 export const pageDir = resolve(process.argv[2] ?? process.env.TARSK_WEB
   ?? join(sourceTree, 'build-web/web'));
 
-// Serves pageDir on a free port of 127.0.0.1; resolves with {url, close}.
-export function serve() {
+// Serves dir (the built page unless told) on port (a free one unless told) of 127.0.0.1;
+// resolves with {url, port, close}.
+export function serve(dir = pageDir, port = 0) {
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://localhost').pathname;
-    const file = join(pageDir, path === '/' ? 'index.html' : path);
-    if (!file.startsWith(pageDir) || !existsSync(file) || !statSync(file).isFile()) {
+    const file = join(dir, path === '/' ? 'index.html' : path);
+    if (!file.startsWith(dir) || !existsSync(file) || !statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
     }
@@ -34,9 +39,13 @@ export function serve() {
     createReadStream(file).pipe(response);
   });
   return new Promise((done) => {
-    server.listen(0, '127.0.0.1', () => done({
+    server.listen(port, '127.0.0.1', () => done({
       url: `http://127.0.0.1:${server.address().port}/`,
-      close: () => new Promise((closed) => server.close(closed)),
+      port: server.address().port,
+      close: () => new Promise((closed) => {
+        server.close(closed);
+        server.closeAllConnections();
+      }),
     }));
   });
 }

@@ -2,7 +2,8 @@
 // the screen. Usage: node tests/page.test.js [built page folder] (default build-web/web);
 // TARSK_SCREENSHOTS names a folder for the screenshots (default: the page folder's parent).
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -245,6 +246,123 @@ test('keyboard alone: focus order and the line at hand', async () => {
   await page.keyboard.press('Enter');
   assert.equal(await page.locator('#relations .selected-name').textContent(), 'a');
   await page.close();
+});
+
+// What the page offers for download: what the console prints for the lines so far.
+async function downloaded(page) {
+  const download = page.waitForEvent('download');
+  await page.locator('#download').click();
+  return readFileSync(await (await download).path());
+}
+
+test('every example opens as a new session and shows what the console prints', async () => {
+  const page = await open({ acceptDownloads: true });
+  await type(page, 'left=1');
+  const titles = await page.locator('#examples .example-list button').allTextContents();
+  assert.equal(titles.length, 4);
+  for (const [index, name] of ['follow', 'warnings', 'listing', 'budget'].entries()) {
+    await page.locator('#open-examples').click();
+    await page.locator(`#examples button[data-example="${name}"]`).click();
+    await page.waitForFunction((text) => document.getElementById('status').textContent === text,
+      `Example: ${titles[index]}.`);
+    await idle(page);
+    await expectFocus(page, 'line');
+    const expected = readFileSync(join(sessions, `examples/${name}.out`));
+    assert.deepEqual(await downloaded(page), expected);
+    // On screen each typed line stands above its output, which ends with an empty line.
+    const lines = readFileSync(join(sessions, `examples/${name}.in`), 'utf8').split('\n').slice(0, -1);
+    const outputs = expected.toString().slice(banner.length).split('\n\n');
+    assert.equal(await transcript(page),
+      banner + lines.map((line, i) => `${line}\n${outputs[i]}\n\n`).join(''));
+  }
+  // The last example's table, not the one before it.
+  assert.equal(await page.locator('#sheet tbody th', { hasText: /^left$/ }).count(), 0);
+  assert.equal(await page.locator('#sheet tbody tr').count(), 13);
+  await page.close();
+});
+
+test('? in an empty line shows the keys, and so does the Keys button; Escape closes them', async () => {
+  const page = await open();
+  const help = page.locator('#help');
+  await page.keyboard.press('?');
+  assert.equal(await help.isVisible(), true);
+  assert.match(await help.textContent(), /Tab\s*completes a variable's name/);
+  await page.keyboard.press('Escape');
+  assert.equal(await help.isVisible(), false);
+  await expectFocus(page, 'line');
+  assert.equal(await page.locator('#line').inputValue(), '');
+  // Anywhere else in the line the question mark is typed, and the engine reports it.
+  await page.locator('#line').pressSequentially('1?');
+  assert.equal(await help.isVisible(), false);
+  await page.keyboard.press('Enter');
+  await idle(page);
+  assert.match(await transcript(page), /\n1\?\n \?\.\. end of input expected\n\n$/);
+  await page.locator('#open-help').click();
+  assert.equal(await help.isVisible(), true);
+  await help.locator('button', { hasText: 'Close' }).click();
+  assert.equal(await help.isVisible(), false);
+  await page.close();
+});
+
+// A copy of the built page in a folder of its own, for a test that changes it.
+function pageCopy() {
+  const dir = mkdtempSync(join(tmpdir(), 'tarsk-page-'));
+  cpSync(pageDir, dir, { recursive: true, filter: (source) => !source.includes('CMakeFiles') });
+  return dir;
+}
+
+test('offline: a reload without a network works; a new build replaces the cached files', async () => {
+  const dir = pageCopy();
+  let site = await serve(dir);
+  const context = await browser.newContext({ acceptDownloads: true });
+  try {
+    const page = await context.newPage();
+    await page.goto(site.url);
+    await page.waitForSelector('body[data-ready="true"]');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    // Installable, but for the private window that every test context is.
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors.map(({ errorId }) => errorId).filter((id) => id !== 'in-incognito'), []);
+
+    // No server and no network: the page, the engine and the examples still come.
+    await site.close();
+    await context.setOffline(true);
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    await type(page, '1+1');
+    assert.equal(await transcript(page), banner + '1+1\n>> = 2\n\n');
+    await page.locator('#open-examples').click();
+    await page.locator('#examples button[data-example="follow"]').click();
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Example'));
+    await idle(page);
+    assert.deepEqual(await downloaded(page), readFileSync(join(sessions, 'examples/follow.out')));
+
+    // A new build on the same address: the next load brings its worker, which caches the
+    // new files under its own name and drops the old cache; the load after shows them.
+    const oldCache = await page.evaluate(async () => (await caches.keys()).join());
+    const index = join(dir, 'index.html');
+    writeFileSync(index, readFileSync(index, 'utf8').replace('<title>tarsk', '<title>tarsk, rebuilt,'));
+    const worker = join(dir, 'sw.js');
+    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/tarsk-[0-9a-f]+/, 'tarsk-rebuilt'));
+    await context.setOffline(false);
+    site = await serve(dir, new URL(page.url()).port);
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.match(await page.title(), /^tarsk in/);
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('A new version'));
+    assert.notEqual(oldCache, 'tarsk-rebuilt');
+    await page.waitForFunction(async () => (await caches.keys()).join() === 'tarsk-rebuilt');
+    await site.close();
+    await context.setOffline(true);
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.match(await page.title(), /^tarsk, rebuilt,/);
+  } finally {
+    await context.close();
+    await site.close();
+    rmSync(dir, { recursive: true });
+  }
 });
 
 test('screenshots at desktop and phone width, light and dark', async () => {
