@@ -365,6 +365,70 @@ test('offline: a reload without a network works; a new build replaces the cached
   }
 });
 
+// The boxes and arrows of the dependency drawing, as drawn.
+function drawing(page) {
+  return page.locator('#relations .graph').evaluate((picture) => ({
+    height: picture.getBBox().height,
+    boxes: [...picture.querySelectorAll('.node')].map((node) => {
+      const rect = node.querySelector('rect');
+      return { text: node.querySelector('text').textContent, className: node.getAttribute('class'),
+        x: +rect.getAttribute('x'), y: +rect.getAttribute('y'), height: +rect.getAttribute('height') };
+    }),
+    ends: [...picture.querySelectorAll('.arrow line')].map((line) =>
+      ({ x: +line.getAttribute('x2'), y: +line.getAttribute('y2') })),
+  }));
+}
+
+const listed = (page, list) => page.locator(`#relations .${list} li`).allTextContents();
+
+test('the dependency view: an arrowhead each, long columns collapsed, the whole chain with its cycles', async () => {
+  const page = await open();
+  await paste(page, 'a=1\nb=2\nc=3\ns=a+b+c\n');
+  await idle(page);
+  await page.locator('#sheet tbody button', { hasText: /^s$/ }).click();
+  let { boxes, ends } = await drawing(page);
+  const selected = boxes.find((box) => box.className.includes('selected'));
+  assert.equal(ends.length, 3);
+  assert.equal(new Set(ends.map(({ x, y }) => `${x},${y}`)).size, 3);
+  for (const end of ends)
+    assert.ok(end.x < selected.x && end.x > selected.x - 3 && end.y > selected.y && end.y < selected.y + selected.height);
+
+  // A formula of a hundred names: eleven boxes and one for the rest, all of them listed.
+  const names = Array.from({ length: 100 }, (_, i) => `v${i + 1}`);
+  await type(page, `big=${names.join('+')}`);
+  await page.locator('#sheet tbody button', { hasText: /^big$/ }).click();
+  let height;
+  ({ boxes, height } = await drawing(page));
+  const reads = boxes.filter((box) => !box.className.includes('selected'));
+  // In the order of the table, where v10 comes before v2.
+  assert.deepEqual(reads.map((box) => box.text), [...[...names].sort().slice(0, 11), 'and 89 more']);
+  assert.ok(height < 500, `the drawing is ${height} px high`);
+  assert.equal((await listed(page, 'reads')).length, 100);
+  await page.locator('#relations .reads button', { hasText: /^v100 = 0$/ }).click();
+  assert.equal(await page.locator('#relations .selected-name').textContent(), 'v100');
+  assert.deepEqual(await listed(page, 'readers'), ['big = 0']);
+
+  // The whole upstream and downstream, level by level, and the cycles among them.
+  await paste(page, 'x=1\np=x+1\nq=p+1\nr=q*2\nm=n+1\nn=m+1\n');
+  await idle(page);
+  await page.locator('#sheet tbody button', { hasText: /^q$/ }).click();
+  await page.locator('#relations .whole').check();
+  await page.waitForFunction(() => document.querySelector('#relations .reads-heading').textContent === 'depends on');
+  assert.deepEqual(await listed(page, 'reads'), ['p = 2', 'x = 1']);
+  assert.deepEqual(await listed(page, 'readers'), ['r = 6']);
+  ({ boxes } = await drawing(page));
+  assert.deepEqual(boxes.map((box) => box.text), ['x', 'p', 'q', 'r']);
+  assert.deepEqual([...new Set(boxes.map((box) => box.x))].length, 4);
+  assert.equal(await page.locator('#relations .cycle-note').isVisible(), false);
+  await page.locator('#sheet tbody button', { hasText: /^m$/ }).click();
+  await page.waitForFunction(() => document.querySelector('#relations .selected-name').textContent === 'm');
+  assert.equal(await page.locator('#relations .cycle-note').isVisible(), true);
+  assert.match((await listed(page, 'reads')).join('|'), /^n = \d+ \u21bb in a cycle$/);
+  ({ boxes } = await drawing(page));
+  assert.ok(boxes.every((box) => box.className.includes('cycle')));
+  await page.close();
+});
+
 test('screenshots at desktop and phone width, light and dark', async () => {
   mkdirSync(screenshots, { recursive: true });
   const lines = 'price=12.5\ntotal=price*qty\ntax=total*0.2\n1/0\n!\nqty=4';
