@@ -46,6 +46,10 @@ const ReadCase readCases[] = {
     {"2.4703282292062328e-324", std::numeric_limits<double>::denorm_min()},
     {"2.4703282292062327e-324", 0.0},
     {"1e-999", 0.0},
+    // Out of range with a capital exponent letter, either way.
+    {"8E-336", 0.0},
+    {"8E+336", HUGE_VAL},
+    {"8E336", HUGE_VAL},
     {"0e999", 0.0},
     {"123456789012345678901234567890", 1.2345678901234568e29},
 };

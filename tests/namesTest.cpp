@@ -63,6 +63,31 @@ TEST(CompareNames, SameNameInAnyLetterCase)
     }
 }
 
+// A name read from a line is a view into the line: the text after it is not part of it,
+// whatever byte follows, and a view that is a proper prefix of the other name sorts first.
+TEST(CompareNames, NamesInsideLongerTextEndWhereTheirViewEnds)
+{
+    struct Case {
+        const char* text;
+        std::size_t length;
+        const char* other;
+        int sign;
+    };
+    const Case cases[] = {
+        {"B^2", 1, "B3", -1},        {"B3+B^2", 2, "B", 1},      {"b)", 1, "B_", -1},
+        {"ab=1", 2, "AB", 0},        {"x1x", 2, "x1", 0},         {"abcdefgh+", 8, "abcdefghi", -1},
+        {"abcdefghijkl*2", 12, "ABCDEFGHIJKL", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string_view name(c.text, c.length);
+        SCOPED_TRACE(std::string(name) + " vs " + c.other);
+        const int result = compareNames(name, c.other);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign);
+        const int reversed = compareNames(c.other, name);
+        EXPECT_EQ((reversed > 0) - (reversed < 0), -c.sign);
+    }
+}
+
 TEST(CompareNames, SameNameAndHashAgreeWithTheComparison)
 {
     struct Case {

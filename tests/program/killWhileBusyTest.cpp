@@ -1,75 +1,100 @@
 // Output of finished lines reaches a reader while tarsk is still busy with later ones,
 // so a kill does not take it along: behind a long run of slow lines, and behind one
-// long line. The later lines are made slow by stopping the program most of the time
-// (SIGSTOP and SIGCONT in turn), as a loaded machine would; all of their input and
-// output fit the buffers, so only the age of the output can send the early result out
-// before the input ends.
+// long line. All of the later lines' input and output fit the buffers, so only the age
+// of the output can send the early result out before the input ends.
+//
+// The test sets the program's pace by what the program did, not by the clock: it stops
+// the program (SIGSTOP) for 30 ms whenever the program has run for another 0.5 ms of
+// processor time since it was last let go (SIGCONT), so that the later lines, which
+// take tens of milliseconds of processor time, span many times the flush's bound of
+// the program's clock, which runs on while the program is stopped, however loaded the
+// machine is. The long run of lines alone takes over 50 ms of processor time here.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <signal.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-// x with nine formulas reading it, each of 1047 characters; then the early result;
-// then assignments to x, each evaluating the nine again; then a last result.
+// A formula of name over x, 1047 characters long, whose value is x's: each term adds
+// zero times a power.
+std::string slowFormula(const std::string& name)
+{
+    std::string formula = name + "=x";
+    while (formula.size() + 6 <= 1047)
+        formula += "+0*x^x";
+    return formula;
+}
+
+// x with nine slow formulas reading it; then the early result; then assignments to x,
+// each evaluating the nine again in as many passes as a line has; then a last result.
 std::string slowSession()
 {
-    std::string input = "x=1\n";
-    for (int k = 1; k <= 9; ++k) {
-        // Appended piece by piece: g++ 12 warns wrongly on "f" + std::to_string(k).
-        std::string formula = "f";
-        formula += std::to_string(k);
-        formula += "=x";
-        while (formula.size() + 5 <= 1047)
-            formula += "*2^.5";
-        input += formula + "\n";
-    }
+    std::string input = "x=2\n";
+    for (int k = 1; k <= 9; ++k)
+        input += slowFormula("f" + std::to_string(k)) + "\n";
     input += "1+1\n";
-    for (int k = 2; k < 182; ++k) {
-        input += "x=";
-        input += std::to_string(k);
-        input += "\n";
-    }
+    for (int k = 0; k < 600; ++k)
+        input += "x=" + std::to_string(k % 8 + 2) + "\n";
     return input + "7*6\n";
 }
 
-// x with 900 formulas reading it, each of 1047 characters whose value is x's, and a
-// last line that shows the table is ready; then, in one write, the early result, the
-// long line that evaluates the 900 formulas again, and a last result. The long line
-// writes some 51 KB, which the output buffer holds.
+// The name of reader k of the long line: three characters, none of them x's.
+std::string readerName(int k)
+{
+    constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwyz";
+    std::string name = "a";
+    name[0] = static_cast<char>('a' + k / (35 * 35));
+    name += digits[k / 35 % 35];
+    name += digits[k % 35];
+    return name;
+}
+
+// As many readers as the long line's output leaves room for in the buffer: past the
+// budget of passes each writes its echo and the notice of the refused pass.
+constexpr int longLineReaders = 1200;
+
+// x with the readers' slow formulas, and a last line that shows the table is ready;
+// then, in one write, the early result, the long line that evaluates them all again,
+// and a last result. The long line writes some 58 KB, which the output buffer holds.
 std::string longLineSetUp()
 {
     std::string input = "x=1\n";
-    for (int k = 1; k <= 900; ++k) {
-        char name[8];
-        std::snprintf(name, sizeof name, "f%04d", k);
-        std::string formula = name;
-        formula += "=x";
-        while (formula.size() + 4 <= 1047)
-            formula += "+x-x";
-        input += formula + "\n";
-    }
+    for (int k = 0; k < longLineReaders; ++k)
+        input += slowFormula(readerName(k)) + "\n";
     return input + "ready=1\n";
 }
 
 const std::string tableReady = ">> ready= 1\n";
 const std::string longLine = "1+1\nx=2\n7*6\n";
 // The echo of the last formula that the long line evaluates again.
-const std::string endOfLongLine = ">> f0900= 2\n";
+const std::string endOfLongLine = ">> " + readerName(longLineReaders - 1) + "= 2\n";
 
 const std::string earlyResult = ">> = 2\n";
 const std::string lastResult = ">> = 42\n";
 
-// Runs for 1 ms in every 31 until stopped.
+// Nanoseconds that process has run on a processor, or -1 once it is gone.
+long long processorTime(pid_t process)
+{
+    std::ifstream stat("/proc/" + std::to_string(process) + "/schedstat");
+    long long nanoseconds = -1;
+    stat >> nanoseconds;
+    return stat ? nanoseconds : -1;
+}
+
+// Lets the child run for 0.5 ms of processor time in turn with 30 ms stopped, until
+// stopped itself. While the child waits for input it uses no processor time, and stays
+// let go.
 class Throttle {
 public:
     explicit Throttle(pid_t child) : thread_([this, child] { run(child); }) {}
@@ -91,9 +116,16 @@ private:
         while (running_) {
             ::kill(child, SIGSTOP);
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            const long long letGo = processorTime(child);
             ::kill(child, SIGCONT);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (;;) {
+                const long long now = processorTime(child);
+                if (!running_ || now < 0 || now - letGo >= 500'000)
+                    break;
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
         }
+        ::kill(child, SIGCONT);
     }
 
     std::atomic<bool> running_{true};
@@ -145,6 +177,8 @@ void writeAll(int fd, const std::string& text)
 
 TEST(KillWhileBusy, EarlyResultArrivesBeforeTheKill)
 {
+    if (processorTime(::getpid()) < 0)
+        GTEST_SKIP() << "no processor time per process in /proc";
     const std::string input = slowSession();
     ASSERT_LT(input.size(), 64u * 1024) << "one read must take the whole input";
     char path[] = "/tmp/tarsk-slow-XXXXXX";
@@ -162,6 +196,8 @@ TEST(KillWhileBusy, EarlyResultArrivesBeforeTheKill)
         ::dup2(file, STDIN_FILENO);
         ::dup2(output[1], STDOUT_FILENO);
         ::close(output[0]);
+        // Below the test in priority, so that the throttle stops it on time.
+        ::setpriority(PRIO_PROCESS, 0, 10);
         ::execl(TARSK_PROGRAM, TARSK_PROGRAM, static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -187,6 +223,8 @@ TEST(KillWhileBusy, EarlyResultArrivesBeforeTheKill)
 
 TEST(KillWhileBusy, EarlyResultArrivesWhileOneLongLineIsEvaluated)
 {
+    if (processorTime(::getpid()) < 0)
+        GTEST_SKIP() << "no processor time per process in /proc";
     int input[2];
     int output[2];
     ASSERT_EQ(::pipe(input), 0);
@@ -198,16 +236,20 @@ TEST(KillWhileBusy, EarlyResultArrivesWhileOneLongLineIsEvaluated)
         ::dup2(output[1], STDOUT_FILENO);
         ::close(input[1]);
         ::close(output[0]);
+        // Below the test in priority, so that the throttle stops it on time.
+        ::setpriority(PRIO_PROCESS, 0, 10);
         ::execl(TARSK_PROGRAM, TARSK_PROGRAM, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(input[0]);
     ::close(output[1]);
 
-    // The set-up writes less than a pipe holds, so it can be written before it is read.
-    writeAll(input[1], longLineSetUp());
+    // The set-up writes more than a pipe holds: it is written while its output is read.
+    const std::string setUp = longLineSetUp();
+    std::thread writer([&] { writeAll(input[1], setUp); });
     std::string received;
     const bool ready = readUntil(output[0], tableReady, received);
+    writer.join();
     std::string early;
     if (ready) {
         // tarsk flushed before it waited for the long line, so what it writes from now
