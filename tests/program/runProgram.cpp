@@ -76,6 +76,8 @@ private:
         limit.rlim_cur = bytes;
         if (setup.hardStackLimit)
             limit.rlim_max = bytes;
+        else if (setup.hardStackLimitKiB > 0)
+            limit.rlim_max = static_cast<rlim_t>(setup.hardStackLimitKiB) * 1024;
         if (::setrlimit(RLIMIT_STACK, &limit) != 0)
             ::_exit(126);
     }

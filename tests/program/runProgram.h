@@ -16,6 +16,7 @@ struct ProgramSetup {
     bool closeInputAndOutput = false; // start with standard input and output closed
     long stackLimitKiB = 0;       // 0 keeps the limit the test runs under
     bool hardStackLimit = true;   // the limit is the hard one too, not only the soft one
+    long hardStackLimitKiB = 0;   // with hardStackLimit false: a hard limit of its own
 };
 
 struct ProgramRun {

@@ -131,6 +131,38 @@ TEST(StackDepth, LowSoftLimitIsRaised)
                               "\n\n>> = 1\n\n");
 }
 
+// The column of the diagnostic of the first line after the banner, which is where the
+// deepest lines below fail: as many spaces as the column.
+std::size_t firstColumn(const std::string& output)
+{
+    return output.find_first_not_of(' ', banner.size()) - banner.size();
+}
+
+// A soft limit below a hard limit that is itself too low is raised to the hard limit:
+// the deepest line reaches as deep as under that hard limit alone, give or take the
+// 8 KiB that the kernel moves the start of the stack by at random.
+TEST(StackDepth, SoftLimitIsRaisedToALowHardLimit)
+{
+    for (const long hardKiB : {80L, 128L}) {
+        SCOPED_TRACE(std::to_string(hardKiB) + " KiB hard");
+        ProgramSetup hardOnly;
+        hardOnly.input = allOpen + "\n";
+        hardOnly.stackLimitKiB = hardKiB;
+        ProgramSetup softBelow = hardOnly;
+        softBelow.stackLimitKiB = 40;
+        softBelow.hardStackLimit = false;
+        softBelow.hardStackLimitKiB = hardKiB;
+        const ProgramRun expected = runProgram(hardOnly);
+        const ProgramRun run = runProgram(softBelow);
+        EXPECT_EQ(run.exitStatus, 0) << "signal " << run.signal;
+        const std::size_t column = firstColumn(run.output);
+        const std::size_t expectedColumn = firstColumn(expected.output);
+        EXPECT_LT(expectedColumn, 1047u) << expected.output;
+        EXPECT_LE(column > expectedColumn ? column - expectedColumn : expectedColumn - column, 48u)
+            << column << " against " << expectedColumn;
+    }
+}
+
 // Under hard limits from 64 KiB up, every deep line either gives its full result or
 // fails at a bracket with the diagnostic; the output before it stays and the session
 // goes on.
