@@ -8,6 +8,17 @@ namespace tarsk {
 
 VariableTable variableTable;
 
+namespace {
+
+TableWatcher watcher;
+
+} // namespace
+
+void watchTable(TableWatcher next) noexcept
+{
+    watcher = next;
+}
+
 const VariableEntry& VariableTable::at(std::string_view name) const
 {
     const StoredVariable* found = index_.find(name);
@@ -35,6 +46,8 @@ StoredVariable& VariableTable::stage(std::string_view name, std::size_t entering
 void VariableTable::enter(StoredVariable& staged) noexcept
 {
     index_.insert(&staged);
+    if (watcher.entered != nullptr)
+        watcher.entered(staged);
 }
 
 void VariableTable::withdraw(StoredVariable& staged) noexcept
@@ -75,7 +88,26 @@ void replaceFields(VariableEntry& stored, VariableEntry& entry) noexcept
     stored.references = std::move(entry.references);
 }
 
+// The last step of a store, which cannot fail.
+void commitStore(StoredVariable& slot, VariableEntry& entry) noexcept
+{
+    replaceFields(slot.second, entry);
+    variableTable.numberStore(slot);
+    if (watcher.stored != nullptr)
+        watcher.stored(slot);
+}
+
 } // namespace
+
+bool isStale(const VariableEntry& entry) noexcept
+{
+    for (const std::string& name : entry.references) {
+        const StoredVariable* read = variableTable.slot(name);
+        if (read != nullptr && read->second.stored > entry.stored)
+            return true;
+    }
+    return false;
+}
 
 void storeVariable(std::string_view name, VariableEntry entry)
 {
@@ -83,7 +115,7 @@ void storeVariable(std::string_view name, VariableEntry entry)
     // A formula evaluated again mostly reads what it read before; then the index stands
     // and nothing here can fail.
     if (slot != nullptr && slot->second.references == entry.references) {
-        replaceFields(slot->second, entry);
+        commitStore(*slot, entry);
         return;
     }
     // Whatever allocates comes first, and a step that fails undoes the steps before it;
@@ -105,7 +137,7 @@ void storeVariable(std::string_view name, VariableEntry entry)
     unlinkRemoved(*slot, stored.references, entry.references);
     if (isNew)
         variableTable.enter(*slot);
-    replaceFields(stored, entry);
+    commitStore(*slot, entry);
 }
 
 FormulaText formulaFor(std::string_view name, const char* text)

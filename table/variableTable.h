@@ -7,6 +7,10 @@
 // Entries are created or overwritten, never removed, and a key keeps the letter case in
 // which its variable was first created. Each slot also holds the index of the variables
 // that read it (table/readers.h), which only storeVariable changes.
+//
+// Every store is numbered: an entry keeps the number of the store that last evaluated
+// it, so a variable is stale when a name its formula reads was stored after it, as a
+// refused pass of propagation leaves it.
 #pragma once
 
 #include "table/formulaText.h"
@@ -15,6 +19,7 @@
 #include "table/readers.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,13 +28,15 @@ namespace tarsk {
 
 // A stored variable: the line that last assigned it, its value and the names that line
 // read. The default entry (empty formula, 0, no references) stands for a variable that
-// only a reference created. `readers` belongs to the slot: storeVariable replaces the
-// other three and leaves it.
+// only a reference created. `readers` belongs to the slot, and `stored` (the number of
+// the store that set the other three, 0 for the default entry) is the table's:
+// storeVariable replaces formula, value and references, and numbers the store.
 struct VariableEntry {
     FormulaText formula;
     double value;
     NameSet references;
     ReaderList readers;
+    std::uint64_t stored = 0;
 
     VariableEntry(FormulaText formula = {}, double value = 0.0, NameSet references = {})
         : formula(std::move(formula)), value(value), references(std::move(references))
@@ -91,10 +98,16 @@ public:
 
     void clear() noexcept;
 
+    // The number of the latest store, 0 before the first.
+    std::uint64_t lastStore() const noexcept { return stores_; }
+    // Numbers the store of slot as the latest one.
+    void numberStore(StoredVariable& slot) noexcept { slot.second.stored = ++stores_; }
+
 private:
     Slots slots_;
     NameIndex index_;
     StoredVariable* expected_ = nullptr; // null, or a slot in the table
+    std::uint64_t stores_ = 0;
 };
 
 // Every stored variable, in ascending NameOrder.
@@ -115,6 +128,18 @@ VariableEntry& variableFor(std::string_view name);
 // default entries made for names the references hold may stay, as the evaluation that
 // read those names would have made them.
 void storeVariable(std::string_view name, VariableEntry entry);
+
+// Whether a name that entry's formula reads was stored after entry itself.
+bool isStale(const VariableEntry& entry) noexcept;
+
+// What a front end that shows the table learns of its changes: a slot that entered the
+// table (a default entry), and a slot that storeVariable has just replaced. Either may
+// be null; the console follows nothing.
+struct TableWatcher {
+    void (*entered)(const StoredVariable& slot) noexcept = nullptr;
+    void (*stored)(const StoredVariable& slot) noexcept = nullptr;
+};
+void watchTable(TableWatcher watcher) noexcept;
 
 // The formula text to store for the variable name assigned by text: the stored formula
 // itself when text is that formula being evaluated again, else a copy of text.
