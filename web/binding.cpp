@@ -3,8 +3,9 @@
 // The caller copies its text into the buffer that tarsk_input hands out, then calls
 // one of the other functions. Lines run through the console's own session over input
 // held in memory, so the page and cli.mjs print what the program prints for piped input.
-// The table and the completions come out as JSON; names are ASCII, and the other bytes
-// of formulas pass through as they are, for the caller to decode as UTF-8.
+// What the runs change in the table, the table itself and the completions come out as
+// JSON; names are ASCII, and the other bytes of formulas pass through as they are, for
+// the caller to decode as UTF-8.
 #include "language/lineInput.h"
 #include "language/numberFormat.h"
 #include "language/references.h"
@@ -17,11 +18,14 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -60,28 +64,122 @@ void writeJsonNames(tarsk::TextOutput& json, const Names& names, NameOf nameOf)
     json << ']';
 }
 
+// A row of the sheet: [name, value as printed, formula, whether it is stale].
 void writeJsonRow(tarsk::TextOutput& json, const tarsk::StoredVariable& slot)
 {
     const auto& [name, entry] = slot;
-    json << "{\"name\":";
+    json << '[';
     writeJsonString(json, name);
     tarsk::StringOutput value;
     value.precision(16);
     tarsk::writeNumber(value, entry.value);
-    json << ",\"value\":";
+    json << ',';
     writeJsonString(json, value.view());
-    json << ",\"formula\":";
+    json << ',';
     writeJsonString(json, entry.formula);
-    json << ",\"references\":";
-    // Each name as the table keeps it, which may differ in letter case from the formula.
-    writeJsonNames(json, entry.references, [](const std::string& reference) -> std::string_view {
-        const tarsk::StoredVariable* stored = tarsk::variableTable.slot(reference);
-        return stored != nullptr ? std::string_view(stored->first) : reference;
-    });
-    json << ",\"readers\":";
-    writeJsonNames(json, tarsk::readersOf(name), [](const tarsk::StoredVariable* reader) {
-        return std::string_view(reader->first);
-    });
+    json << (tarsk::isStale(entry) ? ",true]" : ",false]");
+}
+
+// The rows of slots in the order given, as a JSON array.
+template <class Slots>
+void writeJsonRows(tarsk::TextOutput& json, const Slots& slots)
+{
+    json << '[';
+    const char* separator = "";
+    for (const auto& slot : slots) {
+        json << separator;
+        if constexpr (std::is_pointer_v<std::decay_t<decltype(slot)>>)
+            writeJsonRow(json, *slot);
+        else
+            writeJsonRow(json, slot);
+        separator = ",";
+    }
+    json << ']';
+}
+
+void writeJsonNumber(tarsk::TextOutput& json, std::size_t number)
+{
+    char digits[24];
+    const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    json << std::string_view(digits, digitsEnd - digits);
+}
+
+// What changed in the table since the last report: the slots that entered it and the
+// slots stored. When following them failed for want of memory, the report is the whole
+// table.
+struct Changes {
+    std::vector<const tarsk::StoredVariable*> entered;
+    std::unordered_set<const tarsk::StoredVariable*> stored;
+    bool lost = false;
+
+    void clear() noexcept
+    {
+        entered.clear();
+        stored.clear();
+        lost = false;
+    }
+};
+
+Changes changes;
+
+void noteEntered(const tarsk::StoredVariable& slot) noexcept
+{
+    try {
+        changes.entered.push_back(&slot);
+    } catch (const std::exception&) {
+        changes.lost = true;
+    }
+}
+
+void noteStored(const tarsk::StoredVariable& slot) noexcept
+{
+    try {
+        changes.stored.insert(&slot);
+    } catch (const std::exception&) {
+        changes.lost = true;
+    }
+}
+
+// The name after slot's in table order, as JSON, or null for the last one.
+void writeJsonSuccessor(tarsk::TextOutput& json, const tarsk::StoredVariable& slot)
+{
+    auto next = tarsk::variableTable.find(slot.first);
+    if (next != tarsk::variableTable.end())
+        ++next;
+    if (next == tarsk::variableTable.end())
+        json << "null";
+    else
+        writeJsonString(json, next->first);
+}
+
+// {"size", "entered": [[name, the name after it or null]...] in table order, "rows": the
+// rows that entered, were stored or read a name stored, whose staleness may have changed}.
+void writeJsonChanges(tarsk::TextOutput& json)
+{
+    std::sort(changes.entered.begin(), changes.entered.end(), tarsk::KeyOrder());
+    json << "{\"size\":";
+    writeJsonNumber(json, tarsk::variableTable.size());
+    json << ",\"entered\":[";
+    const char* separator = "";
+    for (const tarsk::StoredVariable* slot : changes.entered) {
+        json << separator << '[';
+        writeJsonString(json, slot->first);
+        json << ',';
+        writeJsonSuccessor(json, *slot);
+        json << ']';
+        separator = ",";
+    }
+    json << "],\"rows\":";
+    std::unordered_set<const tarsk::StoredVariable*> shown(changes.entered.begin(),
+                                                          changes.entered.end());
+    for (const tarsk::StoredVariable* slot : changes.stored) {
+        shown.insert(slot);
+        for (const tarsk::StoredVariable* reader : slot->second.readers)
+            shown.insert(reader);
+    }
+    std::vector<const tarsk::StoredVariable*> rows(shown.begin(), shown.end());
+    std::sort(rows.begin(), rows.end(), tarsk::KeyOrder());
+    writeJsonRows(json, rows);
     json << '}';
 }
 
@@ -134,6 +232,7 @@ EMSCRIPTEN_KEEPALIVE char* tarsk_input(std::size_t size)
 // when the output could not be written (memory ran out).
 EMSCRIPTEN_KEEPALIVE int tarsk_run(int withBanner)
 {
+    tarsk::watchTable({noteEntered, noteStored});
     lineEnds.clear();
     try {
         tarsk::StringOutput out;
@@ -162,35 +261,76 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_output() { return output.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t tarsk_output_size() { return output.size(); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* tarsk_line_ends() { return lineEnds.data(); }
 
-// The table as JSON: every stored variable in table order, with its value as printed,
-// its formula, the names it reads and the variables that read it.
+// The whole table as JSON: {"size", "rows": every row in table order}. The changes
+// reported next are those after it.
 EMSCRIPTEN_KEEPALIVE const char* tarsk_table()
 {
+    changes.clear();
     tarsk::StringOutput json;
-    json << '[';
-    const char* separator = "";
-    for (const auto& slot : tarsk::variableTable) {
-        json << separator;
-        writeJsonRow(json, slot);
-        separator = ",";
+    json << "{\"size\":";
+    writeJsonNumber(json, tarsk::variableTable.size());
+    json << ",\"rows\":";
+    writeJsonRows(json, tarsk::variableTable);
+    json << '}';
+    return finish(json);
+}
+
+// What the runs since the last report changed, as writeJsonChanges puts it; the whole
+// table, as tarsk_table, when some change could not be followed or when most rows are
+// new, which is quicker to show whole.
+EMSCRIPTEN_KEEPALIVE const char* tarsk_changes()
+{
+    if (changes.lost || changes.entered.size() * 8 > tarsk::variableTable.size())
+        return tarsk_table();
+    tarsk::StringOutput json;
+    writeJsonChanges(json);
+    changes.clear();
+    return finish(json);
+}
+
+// The variable named by the buffer with what it reads and what reads it: {"row",
+// "references", "readers"}, or null when there is none.
+EMSCRIPTEN_KEEPALIVE const char* tarsk_variable()
+{
+    tarsk::StringOutput json;
+    const tarsk::StoredVariable* slot = tarsk::variableTable.slot(input);
+    if (slot == nullptr) {
+        json << "null";
+        return finish(json);
     }
-    json << ']';
+    json << "{\"row\":";
+    writeJsonRow(json, *slot);
+    json << ",\"references\":";
+    // Each name as the table keeps it, which may differ in letter case from the formula.
+    writeJsonNames(json, slot->second.references, [](const std::string& reference) -> std::string_view {
+        const tarsk::StoredVariable* stored = tarsk::variableTable.slot(reference);
+        return stored != nullptr ? std::string_view(stored->first) : reference;
+    });
+    json << ",\"readers\":";
+    writeJsonNames(json, slot->second.readers, [](const tarsk::StoredVariable* reader) {
+        return std::string_view(reader->first);
+    });
+    json << '}';
     return finish(json);
 }
 
 // Completion of the name that ends the text in the buffer (the line up to the cursor):
-// {"start": where the name begins, "names": the stored names it may become, "common":
-// the prefix they share}.
-EMSCRIPTEN_KEEPALIVE const char* tarsk_complete()
+// {"start": where the name begins, "count": how many stored names it may become,
+// "names": the first limit of them, "common": the prefix they all share}.
+EMSCRIPTEN_KEEPALIVE const char* tarsk_complete(std::size_t limit)
 {
     const std::size_t start = wordStart(input);
     const std::vector<std::string> names =
         tarsk::namesBeginningWith(std::string_view(input).substr(start));
     tarsk::StringOutput json;
-    char digits[24];
-    const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, start).ptr;
-    json << "{\"start\":" << std::string_view(digits, digitsEnd - digits) << ",\"names\":";
-    writeJsonNames(json, names, [](const std::string& n) -> std::string_view { return n; });
+    json << "{\"start\":";
+    writeJsonNumber(json, start);
+    json << ",\"count\":";
+    writeJsonNumber(json, names.size());
+    json << ",\"names\":";
+    const std::vector<std::string> shown(names.begin(),
+                                         names.begin() + std::min(limit, names.size()));
+    writeJsonNames(json, shown, [](const std::string& n) -> std::string_view { return n; });
     json << ",\"common\":";
     writeJsonString(json, names.empty() ? std::string_view() : commonPrefix(names));
     json << '}';

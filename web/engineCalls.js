@@ -35,17 +35,33 @@ export async function startEngine(options = {}) {
       return { output: outputBytes(), lineEnds };
     },
 
-    // Every stored variable: name, value as printed, formula, references, readers.
+    // The whole table, {size, rows}, each row [name, value as printed, formula, stale].
     table() {
       module._tarsk_table();
       return json();
     },
 
-    // The names that may complete the word at the end of textBytes, where it starts
-    // (a byte offset) and the prefix the names share.
-    complete(textBytes) {
+    // What the runs since the last table or changes did: {size, entered: [[name, the
+    // name after it or null]], rows}, or the whole table ({size, rows}) when that is
+    // quicker to show.
+    changes() {
+      module._tarsk_changes();
+      return json();
+    },
+
+    // {row, references, readers} of the variable named by nameBytes, or null.
+    variable(nameBytes) {
+      put(nameBytes);
+      module._tarsk_variable();
+      return json();
+    },
+
+    // The names that may complete the word at the end of textBytes: where it starts
+    // (a byte offset), how many there are, the first limit of them and the prefix they
+    // all share.
+    complete(textBytes, limit) {
       put(textBytes);
-      module._tarsk_complete();
+      module._tarsk_complete(limit);
       return json();
     },
   };

@@ -1,4 +1,5 @@
-// The page's side of the engine's worker: runs, stops and completions as promises.
+// The page's side of the engine's worker: runs, stops, completions and questions about
+// one variable as promises.
 export class EngineHost {
   constructor() {
     this.nextId = 1;
@@ -62,8 +63,8 @@ export class EngineHost {
     });
   }
 
-  // Evaluates lines in order; onOutput gets {items, done, total} after each chunk. Resolves
-  // with {table, before, stopped}.
+  // Evaluates lines in order; onOutput gets {lines, output, ends, done, total, changes,
+  // last} after each chunk. Resolves with {stopped}.
   run(lines, onOutput) {
     return this.request({ type: 'run', lines }, onOutput);
   }
@@ -73,8 +74,14 @@ export class EngineHost {
     this.worker.postMessage({ type: 'stop' });
   }
 
-  // Resolves with {start, names, common} for the word that ends text.
-  complete(text) {
-    return this.request({ type: 'complete', text });
+  // Resolves with {start, count, names, common} for the word that ends text, with at
+  // most limit names.
+  complete(text, limit) {
+    return this.request({ type: 'complete', text, limit });
+  }
+
+  // Resolves with {row, references, readers} of the variable, or null.
+  async variable(name) {
+    return (await this.request({ type: 'variable', name })).variable;
   }
 }

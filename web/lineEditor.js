@@ -1,12 +1,13 @@
 // The statement being typed: Enter evaluates it, Up and Down walk the history, Tab
 // completes a stored variable's name, and a paste of several lines evaluates them one
-// by one. The names come from the engine's table; the editor only places them. A
-// question mark typed into an empty line asks for help instead: no statement begins
-// with one.
+// by one. The names come from the engine's table; the editor only places them. Lines
+// enter the history as they are evaluated (remember), so a line that a stop left out
+// never does. A question mark typed into an empty line asks for help instead: no
+// statement begins with one.
 export class LineEditor {
   // submit(lines) evaluates lines; complete(text) resolves with the engine's completion
-  // of the word that ends text; showCompletions(names) lists the candidates; help()
-  // shows the keys.
+  // of the word that ends text ({start, count, names, common}, names the first few of
+  // count); showCompletions(names, count) lists the candidates; help() shows the keys.
   constructor(input, { submit, complete, showCompletions, help }) {
     this.input = input;
     this.submit = submit;
@@ -20,18 +21,25 @@ export class LineEditor {
     input.addEventListener('paste', (event) => this.onPaste(event));
   }
 
-  // Consecutive duplicates are kept once and empty lines not at all.
-  remember(line) {
-    if (line !== '' && this.history[this.history.length - 1] !== line)
-      this.history.push(line);
+  // Lines evaluated, in order: consecutive duplicates are kept once and empty lines not
+  // at all. A walk through the history under way goes on from its end.
+  remember(lines) {
+    for (const line of lines)
+      if (line !== '' && this.history[this.history.length - 1] !== line)
+        this.history.push(line);
     this.position = this.history.length;
+  }
+
+  forget() {
+    this.history = [];
+    this.position = 0;
     this.draft = '';
   }
 
   evaluate(lines) {
-    for (const line of lines)
-      this.remember(line);
-    this.showCompletions([]);
+    this.draft = '';
+    this.position = this.history.length;
+    this.showCompletions([], 0);
     this.submit(lines);
   }
 
@@ -70,19 +78,19 @@ export class LineEditor {
     const value = this.input.value;
     const cursor = this.input.selectionStart;
     const before = value.slice(0, cursor);
-    const { start, names, common } = await this.complete(before);
+    const { start, count, names, common } = await this.complete(before);
     if (this.input.value !== value)
       return;
     // Names are ASCII, so the word is as many characters long as it has bytes.
     const wordLength = new TextEncoder().encode(before).length - start;
     const wordStart = before.length - wordLength;
-    const replacement = names.length === 1 ? names[0] : common;
-    if (names.length > 0 && replacement.length >= wordLength) {
+    const replacement = count === 1 ? names[0] : common;
+    if (count > 0 && replacement.length >= wordLength) {
       this.input.value = value.slice(0, wordStart) + replacement + value.slice(cursor);
       const end = wordStart + replacement.length;
       this.input.setSelectionRange(end, end);
     }
-    this.showCompletions(names.length > 1 ? names : []);
+    this.showCompletions(count > 1 ? names : [], count > 1 ? count : 0);
   }
 
   // The lines that the paste completes are evaluated; what follows the last line feed

@@ -1,23 +1,37 @@
-// The page: wires the engine's worker to the transcript, the line and the sheet.
+// The page: wires the engine's worker to the transcript, the line, the sheet and the
+// sessions kept in the browser.
 import { EngineHost } from './engineHost.js';
 import { exampleLines, fillExamples } from './examples.js';
 import { LineEditor } from './lineEditor.js';
 import { keepOffline } from './offline.js';
+import { claim, newSessionId, Sessions } from './sessions.js';
 import { Sheet } from './sheet.js';
-import { linkFor, sharedLines } from './share.js';
+import { isLink, linkFor, readLink } from './share.js';
 import { Transcript } from './transcript.js';
 
 // Runs this long show their progress and the Stop button.
 const progressFrom = 1000;
+// Names shown when Tab finds several.
+const completionsShown = 50;
+// How long a reloaded tab waits for its old page to let go of its session.
+const reloadWait = 1500;
+const tabKey = 'tarsk-session';
 
 const $ = (id) => document.getElementById(id);
 const engine = new EngineHost();
 const transcript = new Transcript($('transcript'));
-const sheet = new Sheet($('sheet'), $('sheet-summary'), $('relations'));
+const sheet = new Sheet($('sheet'), $('sheet-summary'), $('relations'),
+  { variable: (name) => engine.variable(name) });
 const status = $('status');
 // Runs under way in this session; a new session starts again from none.
 let running = 0;
-let session = 0;
+let generation = 0;
+// The saved sessions (null when the browser refuses them) and the one this tab shows:
+// {id, release}, release letting go of its lock.
+let sessions = null;
+let current = { id: null, release: () => {} };
+// The worker starts an engine of its own; only later sessions need a fresh one.
+let firstEngine = true;
 
 function showProgress(done, total) {
   const area = $('progress-area');
@@ -31,76 +45,169 @@ function say(text) {
   status.textContent = text;
 }
 
-async function evaluate(lines) {
-  const mine = session;
+// Said once: from then on the session goes on in this tab only.
+function storageFailed(reason) {
+  if (sessions === false)
+    return;
+  sessions = false;
+  const note = $('storage-note');
+  note.textContent = `This session is not being saved: the browser refused to store it (${reason}). ` +
+    'It goes on in this tab until the tab is closed; what was saved before is kept.';
+  note.hidden = false;
+}
+
+function save(lines) {
+  if (!sessions || current.id === null)
+    return;
+  sessions.append(current.id, lines).catch((error) => storageFailed(error?.name || String(error)));
+}
+
+// Evaluates lines as typed or pasted; with store, they are saved as they run.
+async function evaluate(lines, { store = true } = {}) {
+  const mine = generation;
   ++running;
   document.body.classList.add('busy');
   showProgress(0, lines.length);
   try {
-    const { table, before, stopped } = await engine.run(lines, ({ items, done, total }) => {
-      transcript.append(items);
-      showProgress(done, total);
+    const { stopped } = await engine.run(lines, (chunk) => {
+      if (mine !== generation)
+        return;
+      transcript.append(chunk.lines, chunk.output, chunk.ends);
+      editor.remember(chunk.lines);
+      if (store)
+        save(chunk.lines);
+      sheet.apply(chunk.changes);
+      if (chunk.last)
+        sheet.apply(chunk.last, true);
+      showProgress(chunk.done, chunk.total);
     });
-    sheet.update(table, before);
     if (stopped)
       say('Stopped: the remaining lines were not evaluated.');
+    else if (lines.length === 1)
+      $('announce').textContent = transcript.lastOutput().slice(0, 400);
   } catch (error) {
     if (error.replaced)
       return;
     if (error.table)
-      sheet.update(error.table);
+      sheet.reset(error.table);
     say(`Failed: ${error.message}.`);
   } finally {
-    if (mine === session && --running === 0) {
+    if (mine === generation && --running === 0) {
       document.body.classList.remove('busy');
+      // The Stop button that had the focus is hidden now: the focus goes back to the line.
+      if (document.activeElement === $('stop') || document.activeElement === document.body)
+        $('line').focus();
       $('progress-area').hidden = true;
     }
   }
 }
 
-// lines: what the session begins with, as if typed.
-async function startSession(lines) {
-  document.body.dataset.ready = 'false';
-  transcript.clear();
-  const { banner, table } = await engine.ready;
-  transcript.showBanner(banner);
-  sheet.update(table);
-  if (lines)
-    await evaluate(lines);
-  document.body.dataset.ready = 'true';
-}
-
-// A fresh engine, and the lines it begins with.
-async function newSession(lines) {
-  history.replaceState(null, '', location.pathname + location.search);
-  $('share-area').hidden = true;
-  engine.restart();
-  ++session;
+// A fresh engine showing the banner and nothing else, for session id.
+async function freshSession(id, release) {
+  current.release();
+  current = { id, release };
+  try {
+    sessionStorage.setItem(tabKey, id);
+  } catch {
+    // A tab without session storage restores the latest free session instead.
+  }
+  ++generation;
   running = 0;
   document.body.classList.remove('busy');
   $('progress-area').hidden = true;
-  await startSession(lines);
-  $('line').focus();
+  $('share-area').hidden = true;
+  document.body.dataset.ready = 'false';
+  transcript.clear();
+  editor.forget();
+  const { banner, table } = await (firstEngine ? engine.ready : engine.restart());
+  firstEngine = false;
+  transcript.showBanner(banner);
+  sheet.reset(table);
 }
 
-new LineEditor($('line'), {
+// A new entry of its own, with lines (saved as they run) when given.
+async function newSession(lines = []) {
+  const id = newSessionId();
+  await freshSession(id, await claim(id) ?? (() => {}));
+  if (lines.length > 0)
+    await evaluate(lines);
+}
+
+// The saved session id, run again through the engine.
+async function restore(id, release) {
+  const lines = await sessions.load(id);
+  await freshSession(id, release);
+  if (lines.length > 0)
+    await evaluate(lines, { store: false });
+  return lines.length;
+}
+
+// A link opens as a new session; the address keeps no link, so a reload restores the
+// session rather than the link.
+async function openLink(hash) {
+  history.replaceState(null, '', location.pathname + location.search);
+  const { lines, problem } = await readLink(hash);
+  await newSession(lines);
+  say(problem ?? `Opened a link of ${lines.length.toLocaleString('en')} line${lines.length === 1 ? '' : 's'}.`);
+}
+
+// What a tab opens with: a link; else the session this tab showed before a reload (or,
+// when another tab holds it, as in a duplicated tab, a copy of it); else the latest
+// session when no tab holds it; else a new one.
+async function startPage() {
+  try {
+    sessions = await Sessions.open();
+  } catch (error) {
+    storageFailed(error?.name || String(error));
+  }
+  if (isLink(location.hash))
+    return openLink(location.hash);
+  if (!sessions)
+    return newSession();
+  let own = null;
+  try {
+    own = sessionStorage.getItem(tabKey);
+  } catch {
+    // No session storage: this tab has no session of its own yet.
+  }
+  if (own !== null) {
+    const release = await claim(own, reloadWait);
+    if (release)
+      return restore(own, release);
+    return newSession(await sessions.load(own));
+  }
+  const [latest] = await sessions.list();
+  const release = latest ? await claim(latest.id) : null;
+  if (release)
+    return restore(latest.id, release);
+  return newSession();
+}
+
+function showCompletions(names, count) {
+  const list = $('completions');
+  list.textContent = names.join('  ') + (count > names.length
+    ? `  and ${(count - names.length).toLocaleString('en')} more` : '');
+  $('completion-count').textContent = count > 1 ? `${count.toLocaleString('en')} names` : '';
+}
+
+const editor = new LineEditor($('line'), {
   submit: evaluate,
-  complete: (text) => engine.complete(text),
-  showCompletions(names) {
-    $('completions').textContent = names.length ? names.join('  ') : '';
-  },
+  complete: (text) => engine.complete(text, completionsShown),
+  showCompletions,
   help: () => $('help').showModal(),
 });
 
-$('stop').addEventListener('click', () => engine.stop());
+$('stop').addEventListener('click', () => {
+  engine.stop();
+  $('line').focus();
+});
 document.addEventListener('keydown', (event) => {
   if (event.key === 'Escape' && running)
     engine.stop();
 });
 
 $('share').addEventListener('click', async () => {
-  const link = linkFor(transcript.lines);
-  history.replaceState(null, '', link);
+  const link = await linkFor(transcript.lines);
   const field = $('share-link');
   field.value = link;
   $('share-area').hidden = false;
@@ -114,23 +221,39 @@ $('share').addEventListener('click', async () => {
   }
 });
 
-$('download').addEventListener('click', () => {
+function offer(blob, name) {
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(transcript.download());
-  link.download = 'tarsk-session.txt';
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-});
+}
 
-$('new-session').addEventListener('click', async () => {
+$('download').addEventListener('click', () => offer(transcript.download(), 'tarsk-output.txt'));
+$('download-session').addEventListener('click', () => offer(transcript.downloadSession(), 'tarsk-session.txt'));
+
+async function whenReady(work) {
+  document.body.dataset.ready = 'false';
+  try {
+    await work();
+  } finally {
+    document.body.dataset.ready = 'true';
+  }
+}
+
+$('new-session').addEventListener('click', () => whenReady(async () => {
   await newSession();
   say('New session.');
-});
+  $('line').focus();
+}));
 
-fillExamples($('examples').querySelector('.example-list'), async (name, title) => {
+fillExamples($('examples').querySelector('.example-list'), (name, title) => {
   $('examples').close();
-  await newSession(exampleLines(name));
-  say(`Example: ${title}.`);
+  whenReady(async () => {
+    await newSession(exampleLines(name));
+    say(`Example: ${title}.`);
+    $('line').focus();
+  });
 });
 $('open-examples').addEventListener('click', () => $('examples').showModal());
 $('open-help').addEventListener('click', () => $('help').showModal());
@@ -138,6 +261,81 @@ $('open-help').addEventListener('click', () => $('help').showModal());
 for (const dialog of document.querySelectorAll('dialog'))
   dialog.addEventListener('close', () => $('line').focus());
 
-startSession(sharedLines())
+window.addEventListener('hashchange', () => {
+  if (isLink(location.hash))
+    whenReady(() => openLink(location.hash));
+});
+
+// The saved sessions, listed when the list is opened.
+function formatTime(time) {
+  return new Date(time).toLocaleString('en', { dateStyle: 'medium', timeStyle: 'short' });
+}
+
+async function listSessions() {
+  const list = $('session-list');
+  if (!sessions) {
+    list.replaceChildren(Object.assign(document.createElement('li'), { textContent: 'Sessions are not being saved in this browser.' }));
+    return;
+  }
+  const records = await sessions.list();
+  const items = records.map((record) => {
+    const item = document.createElement('li');
+    const open = document.createElement('button');
+    open.type = 'button';
+    open.className = 'open';
+    open.dataset.id = record.id;
+    open.textContent = record.first === '' ? '(an empty line)' : record.first;
+    const about = document.createElement('span');
+    about.className = 'about-session';
+    about.textContent = ` ${formatTime(record.updated)}, ${record.count.toLocaleString('en')} line${record.count === 1 ? '' : 's'}`;
+    item.append(open, about);
+    if (record.id === current.id) {
+      open.disabled = true;
+      about.textContent += ' (shown here)';
+    } else {
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.className = 'delete';
+      remove.dataset.id = record.id;
+      remove.textContent = 'Delete';
+      remove.setAttribute('aria-label', `Delete the session that begins ${open.textContent}`);
+      item.append(' ', remove);
+    }
+    return item;
+  });
+  if (items.length === 0)
+    items.push(Object.assign(document.createElement('li'), { textContent: 'No saved sessions yet.' }));
+  list.replaceChildren(...items);
+}
+
+$('saved').addEventListener('toggle', () => {
+  if ($('saved').open)
+    listSessions();
+});
+$('session-list').addEventListener('click', async (event) => {
+  const button = event.target.closest('button[data-id]');
+  if (!button)
+    return;
+  const { id } = button.dataset;
+  if (button.classList.contains('delete')) {
+    await sessions.remove(id);
+    await listSessions();
+    say('Session deleted.');
+    return;
+  }
+  const release = await claim(id);
+  if (!release) {
+    say('That session is open in another tab.');
+    return;
+  }
+  await whenReady(async () => {
+    const count = await restore(id, release);
+    say(`Session restored: ${count.toLocaleString('en')} line${count === 1 ? '' : 's'}.`);
+  });
+  await listSessions();
+  $('line').focus();
+});
+
+whenReady(startPage)
   .then(() => keepOffline(say))
   .catch((error) => say(`The engine could not start: ${error.message}.`));

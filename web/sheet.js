@@ -1,87 +1,289 @@
 // The live sheet: every stored variable in table order with its value as printed and
-// its formula. Rows that the last statement changed carry the class "changed"; selecting a row
-// shows its dependencies beside the sheet, as buttons that select them in turn.
+// its formula. Rows that the last statement changed carry the class "changed", rows whose
+// formula reads a name stored after them the class "stale" and a mark that says so;
+// selecting a row shows its dependencies beside the sheet, as buttons that select them
+// in turn.
 //
-// A table of many thousands of rows is shown up to rowLimit rows; the listing statement
-// prints all of them.
+// The page keeps every row, as the engine reports what each run changed; only the rows
+// in view (and a margin around them) are in the document, between two spacers as tall
+// as the rows above and below them. Up, Down, Page Up, Page Down, Home and End move
+// along the rows from any of them.
 import { DependencyView } from './dependencies.js';
 
-const rowLimit = 2000;
+const margin = 30;
+const staleText = 'stale: a name its formula reads was stored after it was evaluated';
+// A row as the engine gives it: [name, value as printed, formula, stale].
+const NAME = 0;
+const VALUE = 1;
+const FORMULA = 2;
+const STALE = 3;
+
+function spacer() {
+  const tr = document.createElement('tr');
+  tr.className = 'spacer';
+  tr.setAttribute('aria-hidden', 'true');
+  const td = document.createElement('td');
+  td.colSpan = 3;
+  tr.append(td);
+  return tr;
+}
+
 export class Sheet {
-  constructor(table, summary, relations) {
+  // variable(name) resolves with the engine's {row, references, readers} of a variable.
+  constructor(table, summary, relations, { variable }) {
+    this.table = table;
     this.body = table.tBodies[0];
+    this.scroller = table.parentElement;
     this.summary = summary;
-    this.dependencies = new DependencyView(relations, async (name) => this.rows.get(name));
-    this.rows = new Map();
+    // The engine's answer, in the view's terms: {name, value, references, readers}.
+    this.dependencies = new DependencyView(relations, async (name) => {
+      const found = await variable(name);
+      return found ? { name: found.row[NAME], value: found.row[VALUE], references: found.references,
+        readers: found.readers } : undefined;
+    });
+    this.above = spacer();
+    this.below = spacer();
+    this.rowHeight = 0;
     this.selected = null;
+    this.reset({ size: 0, rows: [] });
     this.body.addEventListener('click', (event) => {
       const button = event.target.closest('button[data-name]');
       if (button)
         this.select(button.dataset.name);
     });
+    this.body.addEventListener('keydown', (event) => this.onKey(event));
     relations.addEventListener('click', (event) => {
       const button = event.target.closest('button[data-name]');
       if (button)
         this.select(button.dataset.name, true);
     });
+    this.scroller.addEventListener('scroll', () => {
+      if (!this.scrollPending) {
+        this.scrollPending = true;
+        requestAnimationFrame(() => {
+          this.scrollPending = false;
+          this.draw();
+        });
+      }
+    });
   }
 
-  // rows: the engine's table; before: the table just before the last statement, when
-  // known. Marks the rows that differ from it, or else from the table shown until now.
-  update(rows, before) {
-    const previous = before ? new Map(before.map((row) => [row.name, row])) : this.rows;
-    this.rows = new Map(rows.map((row) => [row.name, row]));
-    const fragment = document.createDocumentFragment();
-    for (const row of rows.slice(0, rowLimit)) {
-      const before = previous.get(row.name);
-      const changed = !before || before.value !== row.value || before.formula !== row.formula;
-      fragment.append(this.rowElement(row, changed));
+  // The whole table, {size, rows}.
+  reset(table) {
+    this.rows = table.rows;
+    this.byName = new Map(this.rows.map((row) => [row[NAME], row]));
+    this.staleCount = this.rows.reduce((count, row) => count + (row[STALE] ? 1 : 0), 0);
+    this.changed = new Set();
+    this.refresh();
+  }
+
+  // What a run changed, as the engine reports it (or the whole table). With mark, these
+  // are the changes of the last statement, whose rows are marked as changed.
+  apply(changes, mark = false) {
+    if (!changes.entered) {
+      const before = this.byName;
+      this.reset(changes);
+      if (mark)
+        this.changed = new Set(this.rows.filter((row) => differs(before.get(row[NAME]), row))
+          .map((row) => row[NAME]));
+      this.refresh();
+      return;
     }
-    this.body.replaceChildren(fragment);
-    this.summary.textContent = rows.length === 0 ? 'No variables yet.'
-      : rows.length > rowLimit ? `${rows.length} variables; the first ${rowLimit} are shown.`
-      : `${rows.length} variable${rows.length === 1 ? '' : 's'}.`;
-    if (this.selected !== null && !this.rows.has(this.selected))
+    const entered = this.enter(changes.entered);
+    const changed = new Set();
+    for (const row of changes.rows) {
+      const shown = this.byName.get(row[NAME]);
+      if (!shown)
+        continue;
+      if (entered.has(row[NAME]) || differs(shown, row))
+        changed.add(row[NAME]);
+      this.staleCount += (row[STALE] ? 1 : 0) - (shown[STALE] ? 1 : 0);
+      shown[VALUE] = row[VALUE];
+      shown[FORMULA] = row[FORMULA];
+      shown[STALE] = row[STALE];
+    }
+    if (mark)
+      this.changed = changed;
+    this.refresh();
+  }
+
+  // Places the names that entered the table, each given with the name after it, in
+  // table order; returns the names new to the sheet.
+  enter(entered) {
+    const added = new Map();
+    for (const [name] of entered) {
+      if (!this.byName.has(name)) {
+        const row = [name, '0', '', false];
+        this.byName.set(name, row);
+        added.set(name, row);
+      }
+    }
+    // Each new row goes before the first row already shown that comes after it.
+    const groups = new Map();
+    const anchorOf = new Map();
+    for (let i = entered.length - 1; i >= 0; --i) {
+      const [name, after] = entered[i];
+      if (!added.has(name))
+        continue;
+      const anchor = after === null ? null : added.has(after) ? anchorOf.get(after) : after;
+      anchorOf.set(name, anchor);
+      if (!groups.has(anchor))
+        groups.set(anchor, []);
+      groups.get(anchor).push(added.get(name));
+    }
+    for (const group of groups.values())
+      group.reverse();
+    if (added.size < 64) {
+      for (const [anchor, group] of groups) {
+        const at = anchor === null ? -1 : this.rows.indexOf(this.byName.get(anchor));
+        this.rows.splice(at < 0 ? this.rows.length : at, 0, ...group);
+      }
+    } else {
+      const rows = [];
+      for (const row of this.rows) {
+        const group = groups.get(row[NAME]);
+        if (group)
+          rows.push(...group);
+        rows.push(row);
+      }
+      rows.push(...(groups.get(null) ?? []));
+      this.rows = rows;
+    }
+    return added;
+  }
+
+  refresh() {
+    const count = this.rows.length;
+    this.table.setAttribute('aria-rowcount', String(count + 1));
+    this.summary.textContent = count === 0 ? 'No variables yet.'
+      : `${count.toLocaleString('en')} variable${count === 1 ? '' : 's'}` +
+        (this.staleCount > 0 ? `; ${this.staleCount.toLocaleString('en')} stale.` : '.');
+    if (this.selected !== null && !this.byName.has(this.selected))
       this.selected = null;
+    this.drawn = null;
+    this.draw();
     this.showRelations();
   }
 
-  rowElement(row, changed) {
+  // The rows in view and the margin around them.
+  draw(focusName = document.activeElement?.closest?.('#sheet tbody') ? document.activeElement.dataset.name : undefined) {
+    if (this.rowHeight === 0 && this.rows.length > 0)
+      this.measure();
+    const height = this.rowHeight || 28;
+    const top = Math.max(0, this.scroller.scrollTop - this.table.tHead.offsetHeight) / height;
+    const shown = this.scroller.clientHeight / height;
+    const first = Math.min(this.rows.length, Math.max(0, Math.floor(top) - margin));
+    const end = Math.min(this.rows.length, Math.ceil(top + shown) + margin);
+    if (this.drawn === `${first} ${end}`)
+      return;
+    this.drawn = `${first} ${end}`;
+    this.above.firstChild.style.height = `${first * height}px`;
+    this.below.firstChild.style.height = `${(this.rows.length - end) * height}px`;
+    const rows = [this.above];
+    for (let i = first; i < end; ++i)
+      rows.push(this.rowElement(this.rows[i], i));
+    rows.push(this.below);
+    this.body.replaceChildren(...rows);
+    if (focusName !== undefined)
+      this.body.querySelector(`button[data-name="${CSS.escape(focusName)}"]`)?.focus({ preventScroll: true });
+  }
+
+  // The height of one row, from a row drawn for the purpose.
+  measure() {
+    const probe = this.rowElement(this.rows[0], 0);
+    this.body.replaceChildren(probe);
+    this.rowHeight = probe.getBoundingClientRect().height;
+  }
+
+  rowElement(row, index) {
     const tr = document.createElement('tr');
-    if (changed)
-      tr.className = 'changed';
+    tr.setAttribute('aria-rowindex', String(index + 2));
+    const changed = this.changed.has(row[NAME]);
+    tr.className = (changed ? 'changed' : '') + (row[STALE] ? ' stale' : '');
     const name = document.createElement('th');
     name.scope = 'row';
     const button = document.createElement('button');
     button.type = 'button';
-    button.dataset.name = row.name;
-    button.textContent = row.name;
-    button.setAttribute('aria-pressed', String(row.name === this.selected));
+    button.dataset.name = row[NAME];
+    button.textContent = row[NAME];
+    button.setAttribute('aria-pressed', String(row[NAME] === this.selected));
+    const notes = [];
     if (changed)
-      button.setAttribute('aria-description', 'changed by the last statement');
+      notes.push('changed by the last statement');
+    if (row[STALE])
+      notes.push(staleText);
+    if (notes.length)
+      button.setAttribute('aria-description', notes.join('; '));
     name.append(button);
     const value = document.createElement('td');
     value.className = 'value';
-    value.textContent = row.value;
+    value.textContent = row[VALUE];
+    if (row[STALE]) {
+      const mark = document.createElement('span');
+      mark.className = 'stale-mark';
+      mark.title = staleText;
+      mark.textContent = 'stale';
+      value.append(' ', mark);
+    }
     const formula = document.createElement('td');
     formula.className = 'formula';
-    formula.textContent = row.formula;
+    formula.textContent = row[FORMULA];
+    formula.title = row[FORMULA];
     tr.append(name, value, formula);
     return tr;
   }
 
+  // Scrolls the row of name into view and gives its button the focus.
+  reveal(name) {
+    const row = this.byName.get(name);
+    if (!row)
+      return;
+    const index = this.rows.indexOf(row);
+    const height = this.rowHeight || 28;
+    const head = this.table.tHead.offsetHeight;
+    const top = head + index * height;
+    const view = this.scroller.clientHeight;
+    if (top < this.scroller.scrollTop + head || top + height > this.scroller.scrollTop + view)
+      this.scroller.scrollTop = Math.max(0, top - head - (view - head - height) / 2);
+    this.draw(name);
+    this.body.querySelector(`button[data-name="${CSS.escape(name)}"]`)?.focus({ preventScroll: true });
+  }
+
+  onKey(event) {
+    const button = event.target.closest('button[data-name]');
+    if (!button)
+      return;
+    const page = Math.max(1, Math.floor(this.scroller.clientHeight / (this.rowHeight || 28)) - 1);
+    const step = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page }[event.key];
+    const index = this.rows.indexOf(this.byName.get(button.dataset.name));
+    let target;
+    if (step !== undefined)
+      target = Math.min(this.rows.length - 1, Math.max(0, index + step));
+    else if (event.key === 'Home')
+      target = 0;
+    else if (event.key === 'End')
+      target = this.rows.length - 1;
+    else
+      return;
+    event.preventDefault();
+    this.reveal(this.rows[target][NAME]);
+  }
+
   select(name, focus = false) {
     this.selected = this.selected === name && !focus ? null : name;
-    for (const button of this.body.querySelectorAll('button[data-name]')) {
-      const pressed = button.dataset.name === this.selected;
-      button.setAttribute('aria-pressed', String(pressed));
-      if (pressed && focus)
-        button.focus();
-    }
+    for (const button of this.body.querySelectorAll('button[data-name]'))
+      button.setAttribute('aria-pressed', String(button.dataset.name === this.selected));
+    if (focus && this.selected !== null)
+      this.reveal(this.selected);
     this.showRelations();
   }
 
   showRelations() {
-    this.dependencies.show(this.rows.has(this.selected) ? this.selected : null);
+    this.dependencies.show(this.byName.has(this.selected) ? this.selected : null);
   }
+}
+
+// Whether row differs in value or formula from shown, or is new.
+function differs(shown, row) {
+  return !shown || shown[VALUE] !== row[VALUE] || shown[FORMULA] !== row[FORMULA];
 }

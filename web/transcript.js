@@ -1,58 +1,230 @@
 // The session as the console shows it: the banner, then each typed line followed by
 // the output that the engine wrote for it. The bytes of the output are kept as well,
 // so that the download is exactly what the console prints for the same lines.
+//
+// Only the rows in view (and a margin around them) are in the document: the element
+// holds a sizer as tall and as wide as the whole text would be and a window of rows
+// placed over it, drawn again as it scrolls. A session of any length costs a few
+// hundred nodes.
 const decoder = new TextDecoder('utf-8');
-// The transcript's line height in em, as the style sheet sets it.
-const lineHeight = 1.35;
+const encoder = new TextEncoder();
+const newline = 10;
+// Rows drawn beyond each edge of the view, so that a short scroll shows drawn text.
+const margin = 120;
 
-function countLines(text) {
-  let count = 0;
-  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1))
-    ++count;
-  return count;
+// The rows of bytes (the last one without its line feed counts too) and the longest.
+function measure(bytes, from, to) {
+  let rows = 0;
+  let widest = 0;
+  let start = from;
+  for (let at = bytes.indexOf(newline, from); at >= 0 && at < to; at = bytes.indexOf(newline, at + 1)) {
+    ++rows;
+    widest = Math.max(widest, at - start);
+    start = at + 1;
+  }
+  if (start < to) {
+    ++rows;
+    widest = Math.max(widest, to - start);
+  }
+  return { rows, widest };
+}
+
+// The offset in bytes[from, to) where row skip begins, or to.
+function rowOffset(bytes, from, to, skip) {
+  let at = from;
+  for (let row = 0; row < skip && at < to; ++row) {
+    const end = bytes.indexOf(newline, at);
+    at = end < 0 || end >= to ? to : end + 1;
+  }
+  return at;
+}
+
+// One call's lines and their output: the bytes, where each line's output ends, and the
+// row where each line begins, counted from the start of the transcript.
+class Chunk {
+  constructor(lines, output, ends, firstRow) {
+    this.lines = lines;
+    this.output = output;
+    this.ends = ends;
+    this.starts = new Float64Array(lines.length + 1);
+    this.widest = 0;
+    let row = firstRow;
+    for (let i = 0; i < lines.length; ++i) {
+      this.starts[i] = row;
+      const { rows, widest } = measure(output, this.begin(i), ends[i]);
+      row += 1 + rows;
+      this.widest = Math.max(this.widest, lines[i].length, widest);
+    }
+    this.starts[lines.length] = row;
+  }
+
+  begin(i) {
+    return i === 0 ? 0 : this.ends[i - 1];
+  }
+
+  get firstRow() { return this.starts[0]; }
+  get endRow() { return this.starts[this.lines.length]; }
+
+  // The line that row belongs to.
+  lineAt(row) {
+    let low = 0;
+    let high = this.lines.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (this.starts[middle] <= row)
+        low = middle;
+      else
+        high = middle - 1;
+    }
+    return low;
+  }
 }
 
 export class Transcript {
   constructor(element) {
     this.element = element;
+    this.sizer = document.createElement('div');
+    this.sizer.className = 'sizer';
+    this.window = document.createElement('pre');
+    this.window.className = 'window';
+    this.sizer.append(this.window);
+    element.replaceChildren(this.sizer);
+    this.rowHeight = 0;
+    this.drawn = '';
+    element.addEventListener('scroll', () => {
+      if (!this.scrollPending) {
+        this.scrollPending = true;
+        requestAnimationFrame(() => {
+          this.scrollPending = false;
+          this.draw();
+        });
+      }
+    });
     this.clear();
   }
 
   clear() {
-    this.element.textContent = '';
-    this.bytes = [];
-    this.lines = [];
+    this.banner = new Uint8Array(0);
+    this.bannerRows = 0;
+    this.chunks = [];
+    this.rows = 0;
+    this.widest = 0;
+    this.lineCount = 0;
+    this.layOut();
   }
 
   showBanner(banner) {
-    this.bytes.push(banner);
-    this.element.append(decoder.decode(banner));
+    this.banner = banner;
+    const { rows, widest } = measure(banner, 0, banner.length);
+    this.bannerRows = rows;
+    this.rows = rows;
+    this.widest = widest;
+    this.layOut();
   }
 
-  // items: [{line, output}] as the engine ran them. Each call's lines form one block
-  // that the browser lays out only while it is in view, so that a transcript of many
-  // thousands of lines costs no more to extend than a short one.
-  append(items) {
-    const block = document.createElement('span');
-    block.className = 'block';
-    let rows = 0;
-    for (const { line, output } of items) {
-      const typed = document.createElement('span');
-      typed.className = 'typed';
-      typed.textContent = line + '\n';
-      const text = decoder.decode(output);
-      block.append(typed, text);
-      rows += 1 + countLines(text);
-      this.bytes.push(output);
-      this.lines.push(line);
-    }
-    block.style.containIntrinsicSize = `auto ${rows * lineHeight}em`;
-    this.element.append(block);
+  // One run's chunk as the engine ran it: the lines, their output bytes and the end of
+  // each line's output in them. The view follows the end of the session.
+  append(lines, output, ends) {
+    const chunk = new Chunk(lines, output, ends, this.rows);
+    this.chunks.push(chunk);
+    this.rows = chunk.endRow;
+    this.widest = Math.max(this.widest, chunk.widest);
+    this.lineCount += lines.length;
+    this.layOut();
     this.element.scrollTop = this.element.scrollHeight;
+    this.draw();
+  }
+
+  // Every line typed or pasted so far.
+  get lines() {
+    return this.chunks.flatMap((chunk) => chunk.lines);
+  }
+
+  // The output of the last line, as text.
+  lastOutput() {
+    const chunk = this.chunks[this.chunks.length - 1];
+    if (!chunk)
+      return '';
+    const last = chunk.lines.length - 1;
+    return decoder.decode(chunk.output.subarray(chunk.begin(last), chunk.ends[last]));
+  }
+
+  layOut() {
+    if (this.rowHeight === 0)
+      this.rowHeight = parseFloat(getComputedStyle(this.window).lineHeight) || 0;
+    this.sizer.style.height = `${this.rows * this.rowHeight}px`;
+    this.sizer.style.minWidth = `${this.widest + 1}ch`;
+    this.draw();
+  }
+
+  // The rows in view and the margin around them, unless they are drawn already.
+  draw() {
+    if (this.rowHeight === 0)
+      this.rowHeight = parseFloat(getComputedStyle(this.window).lineHeight) || 16;
+    const top = this.element.scrollTop / this.rowHeight;
+    const shown = this.element.clientHeight / this.rowHeight;
+    const first = Math.max(0, Math.floor(top) - margin);
+    const end = Math.min(this.rows, Math.ceil(top + shown) + margin);
+    const key = `${first} ${end} ${this.rows}`;
+    if (key === this.drawn)
+      return;
+    this.drawn = key;
+    const parts = [];
+    if (first < this.bannerRows)
+      parts.push(this.rowsOf(this.banner, 0, this.banner.length, first, end - first));
+    for (let c = this.chunkAt(first); c < this.chunks.length && this.chunks[c].firstRow < end; ++c)
+      this.drawChunk(this.chunks[c], first, end, parts);
+    this.window.style.transform = `translateY(${first * this.rowHeight}px)`;
+    this.window.replaceChildren(...parts);
+  }
+
+  // The chunk that holds row, or the first one.
+  chunkAt(row) {
+    let low = 0;
+    let high = this.chunks.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (this.chunks[middle].firstRow <= row)
+        low = middle;
+      else
+        high = middle - 1;
+    }
+    return Math.max(low, 0);
+  }
+
+  drawChunk(chunk, first, end, parts) {
+    for (let i = chunk.lineAt(Math.max(first, chunk.firstRow)); i < chunk.lines.length && chunk.starts[i] < end; ++i) {
+      const row = chunk.starts[i];
+      if (row >= first) {
+        const typed = document.createElement('span');
+        typed.className = 'typed';
+        typed.textContent = chunk.lines[i] + '\n';
+        parts.push(typed);
+      }
+      const skip = Math.max(0, first - row - 1);
+      const count = end - Math.max(first, row + 1);
+      if (count > 0)
+        parts.push(this.rowsOf(chunk.output, chunk.begin(i), chunk.ends[i], skip, count));
+    }
+  }
+
+  // A text node of count rows of bytes[from, to), after skipping skip rows.
+  rowsOf(bytes, from, to, skip, count) {
+    const start = rowOffset(bytes, from, to, skip);
+    return document.createTextNode(decoder.decode(bytes.subarray(start, rowOffset(bytes, start, to, count))));
   }
 
   // What the console writes for the lines so far, as a file.
   download() {
-    return new Blob(this.bytes, { type: 'text/plain' });
+    return new Blob([this.banner, ...this.chunks.map((chunk) => chunk.output)], { type: 'text/plain' });
+  }
+
+  // The session as seen: the banner, then every line as typed and what it wrote.
+  downloadSession() {
+    const parts = [this.banner];
+    for (const chunk of this.chunks)
+      chunk.lines.forEach((line, i) => parts.push(encoder.encode(line + '\n'),
+        chunk.output.subarray(chunk.begin(i), chunk.ends[i])));
+    return new Blob(parts, { type: 'text/plain' });
   }
 }

@@ -57,13 +57,22 @@ export function launch() {
 }
 
 // Opens the page and waits until the engine has written its banner (and replayed the
-// lines of a shared link); watch(page) is called before the page loads.
-export async function openPage(browser, url, options = {}, watch = () => {}) {
-  const page = await browser.newPage(options);
+// lines of a shared link or a saved session); watch(page) is called before the page
+// loads. In a browser the page gets a context of its own, with its own storage; in a
+// context it shares the context's storage with the other pages there, as tabs do.
+export async function openPage(browserOrContext, url, options = {}, watch = () => {}) {
+  const page = await (browserOrContext.newContext
+    ? browserOrContext.newPage(options) : browserOrContext.newPage());
   watch(page);
   await page.goto(url);
-  await page.waitForSelector('body[data-ready="true"]');
+  await ready(page);
   return page;
+}
+
+// Waits until the page has started its session and evaluated what that session replays.
+export async function ready(page) {
+  await page.waitForSelector('body[data-ready="true"]');
+  await idle(page);
 }
 
 // Pastes text into the statement line as the clipboard would.

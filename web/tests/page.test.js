@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { idle, launch, openPage, pageDir, paste, serve } from './harness.js';
+import { idle, launch, openPage, pageDir, paste, ready, serve } from './harness.js';
 
 const sessions = join(dirname(fileURLToPath(import.meta.url)), '../../tests/sessions');
 const screenshots = process.env.TARSK_SCREENSHOTS ?? join(pageDir, '..', 'screenshots');
@@ -30,9 +30,10 @@ after(async () => {
   await server?.close();
 });
 
-async function open(options = {}, fragment = '') {
+// A page in a context of its own, or in context (another tab of the same browser profile).
+async function open(options = {}, fragment = '', context = browser) {
   let loaded = false;
-  const page = await openPage(browser, server.url + fragment, options, (watched) => {
+  const page = await openPage(context, server.url + fragment, { acceptDownloads: true, ...options }, (watched) => {
     watched.on('console', (message) => {
       if (message.type() === 'error')
         problems.push(message.text());
@@ -53,7 +54,36 @@ async function type(page, line) {
   await idle(page);
 }
 
+// The transcript as drawn: all of it while it is short.
 const transcript = (page) => page.locator('#transcript').textContent();
+
+// The bytes of one of the page's downloads.
+async function downloaded(page, button) {
+  const download = page.waitForEvent('download');
+  await page.locator(button).click();
+  return readFileSync(await (await download).path());
+}
+
+// The whole session as seen, however long: the download of it.
+const sessionText = async (page) => (await downloaded(page, '#download-session')).toString('utf8');
+
+// The relations of the selected variable come from the engine: wait until they show name.
+async function relationsOf(page, name) {
+  await page.waitForFunction((shown) =>
+    document.querySelector('#relations .selected-name')?.textContent === shown, name);
+}
+
+// Share link: the link it shows once it has packed the lines.
+async function shareLink(page) {
+  await page.locator('#share-link').evaluate((field) => { field.value = ''; });
+  await page.locator('#share').click();
+  await page.waitForFunction(() => document.getElementById('share-link').value !== '');
+  const link = await page.locator('#share-link').inputValue();
+  return link.slice(link.indexOf('#'));
+}
+
+// The row of name in the sheet, as a locator.
+const rowOf = (page, name) => page.locator('#sheet tbody tr', { has: page.locator('th', { hasText: new RegExp(`^${name}$`) }) });
 
 test('typing a line and Enter shows it and its result', async () => {
   const page = await open();
@@ -76,10 +106,11 @@ test('the sheet follows propagation and marks the changed rows', async () => {
   assert.doesNotMatch((await price.getAttribute('class')) ?? '', /\bchanged\b/);
   // Selecting total shows what it reads; selecting qty shows that total reads it.
   await total.locator('button').click();
+  await relationsOf(page, 'total');
   assert.deepEqual(await page.locator('#relations .reads li').allTextContents(), ['price = 12.5', 'qty = 4']);
   assert.deepEqual(await page.locator('#relations .readers li').allTextContents(), ['none']);
   await page.locator('#relations .reads button', { hasText: 'qty' }).click();
-  assert.equal(await page.locator('#relations .selected-name').textContent(), 'qty');
+  await relationsOf(page, 'qty');
   assert.deepEqual(await page.locator('#relations .readers li').allTextContents(), ['total = 50']);
   await page.close();
 });
@@ -160,46 +191,96 @@ test('an over-long line gets the console\'s diagnostic', async () => {
   await page.close();
 });
 
-test('a share link replays the lines; the download is what the console prints', async () => {
+test('a share link replays the lines; the downloads are the session and the output', async () => {
   const input = readFileSync(join(sessions, 'guide/example.in'), 'utf8');
   const expected = readFileSync(join(sessions, 'guide/example.out'));
-  const page = await open({ acceptDownloads: true });
+  const page = await open();
   await paste(page, input);
   await idle(page);
-  await page.locator('#share').click();
-  const link = await page.locator('#share-link').inputValue();
-  const download = page.waitForEvent('download');
-  await page.locator('#download').click();
-  const file = await (await download).path();
-  assert.deepEqual(readFileSync(file), expected);
+  const link = await shareLink(page);
+  assert.match(link, /^#z=[A-Za-z0-9_-]+$/);
+  // The output alone is what the console prints; the session as seen has the lines too.
+  assert.deepEqual(await downloaded(page, '#download'), expected);
+  assert.equal(await sessionText(page), await transcript(page));
+  assert.ok((await sessionText(page)).includes('\n' + input.split('\n')[0] + '\n'));
 
-  const shared = await open({}, link.slice(link.indexOf('#')));
+  const shared = await open({}, link);
   assert.equal(await transcript(shared), await transcript(page));
   assert.deepEqual(await shared.locator('#sheet tbody th').allTextContents(),
     await page.locator('#sheet tbody th').allTextContents());
+  // The address no longer holds the link; the replayed lines are in the history.
+  assert.equal(new URL(shared.url()).hash, '');
+  await shared.locator('#line').press('ArrowUp');
+  assert.equal(await shared.locator('#line').inputValue(), input.trimEnd().split('\n').pop());
   // A link of one empty line replays that line; a link of no lines replays nothing.
   await shared.locator('#new-session').click();
-  await shared.waitForSelector('body[data-ready="true"]');
+  await ready(shared);
   await type(shared, '');
-  await shared.locator('#share').click();
-  const emptyLine = await shared.locator('#share-link').inputValue();
-  assert.match(emptyLine, /#lines=%0A$/);
-  const replayed = await open({}, emptyLine.slice(emptyLine.indexOf('#')));
+  const replayed = await open({}, await shareLink(shared));
   assert.equal(await transcript(replayed), banner + '\n.. identifier, number or \'(\' expected\n\n');
   await replayed.close();
-  const nothing = await open({}, '#lines=');
-  assert.equal(await transcript(nothing), banner);
-  await nothing.close();
+  for (const plain of ['#lines=%0A', '#lines=']) {
+    const old = await open({}, plain);
+    assert.equal(await transcript(old), banner + (plain === '#lines=' ? '' : '\n.. identifier, number or \'(\' expected\n\n'));
+    await old.close();
+  }
 
   // A new session is a fresh engine: the banner alone and no variables.
   await shared.locator('#new-session').click();
-  await shared.waitForSelector('body[data-ready="true"]');
+  await ready(shared);
   assert.equal(await transcript(shared), banner);
-  assert.equal(await shared.locator('#sheet tbody tr').count(), 0);
+  assert.equal(await shared.locator('#sheet tbody tr:not(.spacer)').count(), 0);
   await type(shared, 'price');
   assert.match(await transcript(shared), /price not defined/);
   await page.close();
   await shared.close();
+});
+
+test('a link that cannot be read says what is wrong and replays only what it can', async () => {
+  const cases = [
+    ['#lines=x%3D%E9%0A', [], /cannot be read: line 1 has "%E9", which is not UTF-8 text\. Nothing was replayed\./],
+    ['#lines=%FF%FE', [], /line 1 has "%FF%FE", which is not UTF-8 text/],
+    ['#lines=%C3%28', [], /line 1 has "%C3%28", which is not UTF-8 text/],
+    ['#lines=1%2B1%0Ay%3D%', ['1+1'], /up to line 1 only: line 2 has a "%" not followed by two hexadecimal digits \("%"\)\. Lines 1 to 1 were replayed\./],
+    ['#lines=a%3D1%0Ab%3D2%0Ac%3D%E9%0Ad%3D4', ['a=1', 'b=2'], /up to line 2 only: line 3 has "%E9"/],
+    ['#z=not*base64', [], /cannot be read: it holds characters that no link of this page has/],
+    ['#z=AAAA', [], /damaged .*nothing could be read/],
+  ];
+  for (const [fragment, lines, problem] of cases) {
+    const page = await open({}, fragment);
+    assert.match(await page.locator('#status').textContent(), problem, fragment);
+    const typed = await page.locator('#transcript .typed').allTextContents();
+    assert.deepEqual(typed, lines.map((line) => line + '\n'), fragment);
+    assert.equal(new URL(page.url()).hash, '', fragment);
+    await page.close();
+  }
+  // A compressed link cut short replays its whole lines before the cut.
+  const page = await open();
+  await paste(page, Array.from({ length: 3000 }, (_, i) => `n${i}=${i * 7919 % 10007}`).join('\n') + '\n');
+  await idle(page);
+  const link = await shareLink(page);
+  const cut = await open({}, link.slice(0, Math.floor(link.length / 2)));
+  const status = await cut.locator('#status').textContent();
+  const [, replayed] = status.match(/after line (\d+): lines 1 to \1 were replayed/) ?? [];
+  assert.ok(Number(replayed) > 0 && Number(replayed) < 3000, status);
+  assert.match(await sessionText(cut), new RegExp(`\nn${Number(replayed) - 1}=\\d+\n>> n${Number(replayed) - 1}= \\d+\n\n$`));
+  await page.close();
+  await cut.close();
+});
+
+test('a fragment changed in an open tab opens a new session; the old one stays saved', async () => {
+  const context = await browser.newContext();
+  const page = await open({}, '', context);
+  await type(page, 'kept=1');
+  await page.evaluate(() => { location.hash = '#lines=' + encodeURIComponent('fresh=2\n'); });
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Opened a link'));
+  await ready(page);
+  assert.equal(await transcript(page), banner + 'fresh=2\n>> fresh= 2\n\n');
+  assert.equal(new URL(page.url()).hash, '');
+  await page.locator('#saved summary').click();
+  await page.waitForFunction(() => document.querySelectorAll('#session-list li').length === 2);
+  assert.deepEqual(await page.locator('#session-list .open').allTextContents(), ['fresh=2', 'kept=1']);
+  await context.close();
 });
 
 test('a paste of 100,000 lines finishes, and another can be stopped', async () => {
@@ -207,8 +288,7 @@ test('a paste of 100,000 lines finishes, and another can be stopped', async () =
   const lines = Array.from({ length: 100000 }, (_, i) => `v=${i}`);
   await paste(page, lines.join('\n') + '\n');
   await idle(page);
-  const text = await transcript(page);
-  assert.ok(text.endsWith('v=99999\n>> v= 99999\n\n'));
+  assert.ok((await transcript(page)).endsWith('v=99999\n>> v= 99999\n\n'));
   assert.equal(await page.locator('#progress-area').isHidden(), true);
 
   // The engine is quicker than any click: press Stop as soon as the paste has shown it.
@@ -224,8 +304,13 @@ test('a paste of 100,000 lines finishes, and another can be stopped', async () =
   assert.equal(stopShown, true);
   await idle(page);
   assert.match(await page.locator('#status').textContent(), /^Stopped/);
-  const evaluated = (await transcript(page)).split('\nwv=').length - 1;
+  await expectFocus(page, 'line');
+  const session = await sessionText(page);
+  const evaluated = session.split('\nwv=').length - 1;
   assert.ok(evaluated > 0 && evaluated < 100000, `${evaluated} lines evaluated before the stop`);
+  // The history ends with the last line evaluated, not with one the stop left out.
+  await page.locator('#line').press('ArrowUp');
+  assert.equal(await page.locator('#line').inputValue(), `wv=${evaluated - 1}`);
   // The engine goes on from where it stopped.
   await type(page, 'wv+1');
   assert.match(await transcript(page), new RegExp(`wv\\+1\\n>> = ${evaluated}\\n\\n$`));
@@ -244,7 +329,7 @@ test('keyboard alone: focus order and the line at hand', async () => {
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement?.dataset.name), 'a');
   await page.keyboard.press('Enter');
-  assert.equal(await page.locator('#relations .selected-name').textContent(), 'a');
+  await relationsOf(page, 'a');
   await page.close();
 });
 

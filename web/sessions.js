@@ -1,0 +1,162 @@
+// Sessions kept in the browser: every line is saved as it is evaluated, so that a
+// reload, a closed tab or a worker that stopped brings the same session back by running
+// its lines again. The last `kept` sessions stay, listed with their first line and time.
+//
+// IndexedDB holds a record per session ({id, created, updated, first, count}) and its
+// lines in chunks of up to chunkLines. Each save is one transaction (the chunks it
+// fills and the record), so what is stored is always a whole prefix of the session;
+// saves run one after the other. A tab owns the session it shows through a Web Lock
+// named after it, which the browser lets go when the tab closes or crashes, so that two
+// tabs never write into one session.
+const databaseName = 'tarsk';
+const kept = 20;
+const chunkLines = 1000;
+
+function done(request) {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+function finished(transaction) {
+  return new Promise((resolve, reject) => {
+    transaction.oncomplete = () => resolve();
+    transaction.onerror = () => reject(transaction.error);
+    transaction.onabort = () => reject(transaction.error ?? new Error('the save was abandoned'));
+  });
+}
+
+export function newSessionId() {
+  return `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
+}
+
+const lockName = (id) => `tarsk-session-${id}`;
+
+// Holds the lock of session id until the function it resolves with is called; resolves
+// with null when another tab holds it (after waiting up to wait ms, for a reload whose
+// old page is still letting go). Without Web Locks every session counts as free.
+export function claim(id, wait = 0) {
+  if (!navigator.locks)
+    return Promise.resolve(() => {});
+  return new Promise((resolve) => {
+    const options = wait > 0 ? { signal: AbortSignal.timeout(wait) } : { ifAvailable: true };
+    navigator.locks.request(lockName(id), options, (lock) => {
+      if (!lock) {
+        resolve(null);
+        return undefined;
+      }
+      return new Promise((release) => resolve(release));
+    }).catch(() => resolve(null));
+  });
+}
+
+// The ids of the sessions that some tab holds.
+async function heldIds() {
+  if (!navigator.locks)
+    return new Set();
+  const { held } = await navigator.locks.query();
+  return new Set(held.map((lock) => lock.name).filter((name) => name.startsWith(lockName('')))
+    .map((name) => name.slice(lockName('').length)));
+}
+
+export class Sessions {
+  // Opens the store; rejects when the browser refuses it.
+  static async open() {
+    if (typeof indexedDB === 'undefined')
+      throw new Error('this browser has no storage for pages');
+    const request = indexedDB.open(databaseName, 1);
+    request.onupgradeneeded = () => {
+      const db = request.result;
+      db.createObjectStore('sessions', { keyPath: 'id' });
+      db.createObjectStore('lines', { keyPath: ['id', 'chunk'] });
+    };
+    return new Sessions(await done(request));
+  }
+
+  constructor(db) {
+    this.db = db;
+    // Per session saved into from this tab: {record, tail}, tail the lines of its last
+    // chunk.
+    this.state = new Map();
+    this.saving = Promise.resolve();
+  }
+
+  // The kept sessions, the latest first.
+  async list() {
+    const records = await done(this.db.transaction('sessions').objectStore('sessions').getAll());
+    return records.sort((a, b) => b.updated - a.updated);
+  }
+
+  // Every saved line of session id ([] for one never saved).
+  async load(id) {
+    const transaction = this.db.transaction(['sessions', 'lines']);
+    const range = IDBKeyRange.bound([id, 0], [id, Infinity]);
+    const [record, chunks] = await Promise.all([
+      done(transaction.objectStore('sessions').get(id)),
+      done(transaction.objectStore('lines').getAll(range)),
+    ]);
+    const lines = chunks.flatMap((chunk) => chunk.lines);
+    if (record) {
+      const last = chunks[chunks.length - 1];
+      this.state.set(id, { record, tail: last ? last.lines : [] });
+    }
+    return lines.slice(0, record ? record.count : 0);
+  }
+
+  // Saves lines at the end of session id, after every save asked for before. Resolves
+  // when they are stored; rejects with the browser's reason when they could not be.
+  append(id, lines) {
+    const save = this.saving.then(() => this.write(id, lines));
+    this.saving = save.catch(() => {});
+    return save;
+  }
+
+  async write(id, lines) {
+    if (lines.length === 0)
+      return;
+    const now = Date.now();
+    let state = this.state.get(id);
+    const isNew = !state;
+    if (isNew)
+      state = { record: { id, created: now, updated: now, first: lines[0], count: 0 }, tail: [] };
+    const record = { ...state.record, updated: now, count: state.record.count + lines.length };
+    const transaction = this.db.transaction(['sessions', 'lines'], 'readwrite');
+    const store = transaction.objectStore('lines');
+    let chunk = Math.floor(state.record.count / chunkLines);
+    let tail = state.tail.length === chunkLines ? [] : state.tail.slice();
+    for (let at = 0; at < lines.length;) {
+      const take = Math.min(chunkLines - tail.length, lines.length - at);
+      tail = tail.concat(lines.slice(at, at + take));
+      at += take;
+      store.put({ id, chunk, lines: tail });
+      if (tail.length === chunkLines && at < lines.length) {
+        tail = [];
+        ++chunk;
+      }
+    }
+    transaction.objectStore('sessions').put(record);
+    await finished(transaction);
+    this.state.set(id, { record, tail });
+    if (isNew)
+      await this.prune();
+  }
+
+  // Removes the oldest sessions beyond the kept number, except those a tab holds.
+  async prune() {
+    const sessions = await this.list();
+    if (sessions.length <= kept)
+      return;
+    const held = await heldIds();
+    for (const session of sessions.slice(kept).filter((s) => !held.has(s.id)))
+      await this.remove(session.id);
+  }
+
+  async remove(id) {
+    const transaction = this.db.transaction(['sessions', 'lines'], 'readwrite');
+    transaction.objectStore('sessions').delete(id);
+    transaction.objectStore('lines').delete(IDBKeyRange.bound([id, 0], [id, Infinity]));
+    await finished(transaction);
+    this.state.delete(id);
+  }
+}
