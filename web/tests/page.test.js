@@ -333,13 +333,6 @@ test('keyboard alone: focus order and the line at hand', async () => {
   await page.close();
 });
 
-// What the page offers for download: what the console prints for the lines so far.
-async function downloaded(page) {
-  const download = page.waitForEvent('download');
-  await page.locator('#download').click();
-  return readFileSync(await (await download).path());
-}
-
 test('every example opens as a new session and shows what the console prints', async () => {
   const page = await open({ acceptDownloads: true });
   await type(page, 'left=1');
@@ -353,7 +346,7 @@ test('every example opens as a new session and shows what the console prints', a
     await idle(page);
     await expectFocus(page, 'line');
     const expected = readFileSync(join(sessions, `examples/${name}.out`));
-    assert.deepEqual(await downloaded(page), expected);
+    assert.deepEqual(await downloaded(page, '#download'), expected);
     // On screen each typed line stands above its output, which ends with an empty line.
     const lines = readFileSync(join(sessions, `examples/${name}.in`), 'utf8').split('\n').slice(0, -1);
     const outputs = expected.toString().slice(banner.length).split('\n\n');
@@ -362,7 +355,7 @@ test('every example opens as a new session and shows what the console prints', a
   }
   // The last example's table, not the one before it.
   assert.equal(await page.locator('#sheet tbody th', { hasText: /^left$/ }).count(), 0);
-  assert.equal(await page.locator('#sheet tbody tr').count(), 13);
+  assert.equal(await page.locator('#sheet tbody tr:not(.spacer)').count(), 13);
   await page.close();
 });
 
@@ -421,7 +414,7 @@ test('offline: a reload without a network works; a new build replaces the cached
     await page.locator('#examples button[data-example="follow"]').click();
     await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Example'));
     await idle(page);
-    assert.deepEqual(await downloaded(page), readFileSync(join(sessions, 'examples/follow.out')));
+    assert.deepEqual(await downloaded(page, '#download'), readFileSync(join(sessions, 'examples/follow.out')));
 
     // A new build on the same address: the next load brings its worker, which caches the
     // new files under its own name and drops the old cache; the load after shows them.
@@ -471,6 +464,7 @@ test('the dependency view: an arrowhead each, long columns collapsed, the whole 
   await paste(page, 'a=1\nb=2\nc=3\ns=a+b+c\n');
   await idle(page);
   await page.locator('#sheet tbody button', { hasText: /^s$/ }).click();
+  await relationsOf(page, 's');
   let { boxes, ends } = await drawing(page);
   const selected = boxes.find((box) => box.className.includes('selected'));
   assert.equal(ends.length, 3);
@@ -482,6 +476,7 @@ test('the dependency view: an arrowhead each, long columns collapsed, the whole 
   const names = Array.from({ length: 100 }, (_, i) => `v${i + 1}`);
   await type(page, `big=${names.join('+')}`);
   await page.locator('#sheet tbody button', { hasText: /^big$/ }).click();
+  await relationsOf(page, 'big');
   let height;
   ({ boxes, height } = await drawing(page));
   const reads = boxes.filter((box) => !box.className.includes('selected'));
@@ -490,13 +485,14 @@ test('the dependency view: an arrowhead each, long columns collapsed, the whole 
   assert.ok(height < 500, `the drawing is ${height} px high`);
   assert.equal((await listed(page, 'reads')).length, 100);
   await page.locator('#relations .reads button', { hasText: /^v100 = 0$/ }).click();
-  assert.equal(await page.locator('#relations .selected-name').textContent(), 'v100');
+  await relationsOf(page, 'v100');
   assert.deepEqual(await listed(page, 'readers'), ['big = 0']);
 
   // The whole upstream and downstream, level by level, and the cycles among them.
   await paste(page, 'x=1\np=x+1\nq=p+1\nr=q*2\nm=n+1\nn=m+1\n');
   await idle(page);
   await page.locator('#sheet tbody button', { hasText: /^q$/ }).click();
+  await relationsOf(page, 'q');
   await page.locator('#relations .whole').check();
   await page.waitForFunction(() => document.querySelector('#relations .reads-heading').textContent === 'depends on');
   assert.deepEqual(await listed(page, 'reads'), ['p = 2', 'x = 1']);
