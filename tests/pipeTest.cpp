@@ -1,6 +1,8 @@
 // The program answers each line before it sees the next: driven through pipes, it must
 // have written a line's whole output by the time it waits for more input, although its
 // output is buffered. Pipes set non-blocking by the parent are waited on, not failed.
+#include "childProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,7 +12,6 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -26,44 +27,16 @@ struct Blocking {
 
 class PipedProgram {
 public:
-    explicit PipedProgram(Blocking blocking = {})
+    explicit PipedProgram(Blocking blocking = {}) : program_(setupFor(blocking))
     {
         std::signal(SIGPIPE, SIG_IGN);
-        int toChild[2];
-        int fromChild[2];
-        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
-            throw std::runtime_error("pipe failed");
-        // Before the fork, so that no read or write of the program comes first.
-        if (blocking.nonBlockingInput)
-            ::fcntl(toChild[0], F_SETFL, ::fcntl(toChild[0], F_GETFL) | O_NONBLOCK);
-        if (blocking.nonBlockingOutput)
-            ::fcntl(fromChild[1], F_SETFL, ::fcntl(fromChild[1], F_GETFL) | O_NONBLOCK);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(toChild[0], STDIN_FILENO);
-            ::dup2(fromChild[1], STDOUT_FILENO);
-            for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
-                ::close(fd);
-            ::execl(TARSK_PROGRAM, TARSK_PROGRAM, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        input_ = toChild[1];
-        output_ = fromChild[0];
-    }
-    ~PipedProgram()
-    {
-        closeInput();
-        ::close(output_);
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
     }
 
     void send(const std::string& line)
     {
         const std::string text = line + "\n";
-        ASSERT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        const ssize_t written = ::write(program_.input(), text.data(), text.size());
+        ASSERT_EQ(written, static_cast<ssize_t>(text.size()));
     }
 
     // Everything written up to the empty line that ends an answer; what came so far
@@ -72,11 +45,11 @@ public:
     {
         std::string answer;
         while (answer.size() < 2 || answer.compare(answer.size() - 2, 2, "\n\n") != 0) {
-            pollfd ready = {output_, POLLIN, 0};
+            pollfd ready = {program_.output(), POLLIN, 0};
             if (::poll(&ready, 1, answerTimeoutMs) <= 0)
                 break;
             char chunk[4096];
-            const ssize_t got = ::read(output_, chunk, sizeof chunk);
+            const ssize_t got = ::read(program_.output(), chunk, sizeof chunk);
             if (got <= 0)
                 break;
             answer.append(chunk, static_cast<std::size_t>(got));
@@ -84,34 +57,19 @@ public:
         return answer;
     }
 
-    void closeInput()
-    {
-        if (input_ >= 0)
-            ::close(input_);
-        input_ = -1;
-    }
+    void closeInput() { program_.closeInput(); }
 
     // Everything the program writes until it closes its output.
-    std::string readToEnd()
-    {
-        std::string text;
-        char chunk[4096];
-        for (;;) {
-            const ssize_t got = ::read(output_, chunk, sizeof chunk);
-            if (got <= 0)
-                return text;
-            text.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
+    std::string readToEnd() { return tarskTest::readToEnd(program_.output()); }
 
     // Waits until the program's output pipe is full (within a page) and the program
     // sleeps, waiting for room, or has ended.
     void waitUntilOutputStalls()
     {
-        const int capacity = ::fcntl(output_, F_GETPIPE_SZ);
+        const int capacity = ::fcntl(program_.output(), F_GETPIPE_SZ);
         for (int tries = 0; tries < answerTimeoutMs; ++tries) {
             int queued = 0;
-            ::ioctl(output_, FIONREAD, &queued);
+            ::ioctl(program_.output(), FIONREAD, &queued);
             if (queued > capacity - 4096 && state() != 'R')
                 return;
             ::usleep(1000);
@@ -120,28 +78,33 @@ public:
     }
 
     // The exit status once the program has ended.
-    int wait()
-    {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int wait() { return program_.wait().exitStatus; }
 
 private:
+    // Pipes both ways, set non-blocking before the fork so that no read or write of
+    // the program comes first. The program inherits SIGPIPE ignored, as from this test.
+    static tarskTest::ProgramSetup setupFor(Blocking blocking)
+    {
+        tarskTest::ProgramSetup setup;
+        setup.feedInput = true;
+        setup.readOutput = true;
+        setup.nonBlockingInput = blocking.nonBlockingInput;
+        setup.nonBlockingOutput = blocking.nonBlockingOutput;
+        setup.ignoreBrokenPipe = true;
+        return setup;
+    }
+
     // The scheduler's state of the program: R running, S sleeping, Z ended.
     char state() const
     {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::ifstream stat("/proc/" + std::to_string(program_.pid()) + "/stat");
         std::string pid, name;
         char state = 'R';
         stat >> pid >> name >> state;
         return state;
     }
 
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
+    tarskTest::ChildProgram program_;
 };
 
 TEST(Pipes, EveryLineIsAnsweredBeforeTheNextIsWritten)

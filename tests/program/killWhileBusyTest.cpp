@@ -9,6 +9,8 @@
 // take tens of milliseconds of processor time, span many times the flush's bound of
 // the program's clock, which runs on while the program is stopped, however loaded the
 // machine is. The long run of lines alone takes over 50 ms of processor time here.
+#include "childProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -179,92 +181,63 @@ TEST(KillWhileBusy, EarlyResultArrivesBeforeTheKill)
 {
     if (processorTime(::getpid()) < 0)
         GTEST_SKIP() << "no processor time per process in /proc";
-    const std::string input = slowSession();
-    ASSERT_LT(input.size(), 64u * 1024) << "one read must take the whole input";
-    char path[] = "/tmp/tarsk-slow-XXXXXX";
-    const int file = ::mkstemp(path);
-    ASSERT_GE(file, 0);
-    ::unlink(path);
-    ASSERT_EQ(::write(file, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    ASSERT_EQ(::lseek(file, 0, SEEK_SET), 0);
-    int output[2];
-    ASSERT_EQ(::pipe(output), 0);
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(file, STDIN_FILENO);
-        ::dup2(output[1], STDOUT_FILENO);
-        ::close(output[0]);
-        // Below the test in priority, so that the throttle stops it on time.
-        ::setpriority(PRIO_PROCESS, 0, 10);
-        ::execl(TARSK_PROGRAM, TARSK_PROGRAM, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(file);
-    ::close(output[1]);
+    tarskTest::ProgramSetup setup;
+    setup.input = slowSession();
+    ASSERT_LT(setup.input.size(), 64u * 1024) << "one read must take the whole input";
+    setup.readOutput = true;
+    // Below the test in priority, so that the throttle stops it on time.
+    setup.niceness = 10;
+    tarskTest::ChildProgram program(setup);
+    const pid_t child = program.pid();
+    const int output = program.output();
 
     Throttle throttle(child);
     std::string received;
-    readUntil(output[0], earlyResult, received);
+    readUntil(output, earlyResult, received);
     const bool lastSeenWithEarly = received.find(lastResult) != std::string::npos;
     throttle.stop();
     ::kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(output[0]);
+    const tarskTest::ProgramRun run = program.wait();
 
     EXPECT_NE(received.find(earlyResult), std::string::npos) << "the early result never came";
     EXPECT_FALSE(lastSeenWithEarly) << "the early result came only with the end of the input";
     // SIGTERM keeps its default action.
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    ASSERT_NE(run.signal, 0) << "exit status " << run.exitStatus;
+    EXPECT_EQ(run.signal, SIGTERM);
 }
 
 TEST(KillWhileBusy, EarlyResultArrivesWhileOneLongLineIsEvaluated)
 {
     if (processorTime(::getpid()) < 0)
         GTEST_SKIP() << "no processor time per process in /proc";
-    int input[2];
-    int output[2];
-    ASSERT_EQ(::pipe(input), 0);
-    ASSERT_EQ(::pipe(output), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(input[0], STDIN_FILENO);
-        ::dup2(output[1], STDOUT_FILENO);
-        ::close(input[1]);
-        ::close(output[0]);
-        // Below the test in priority, so that the throttle stops it on time.
-        ::setpriority(PRIO_PROCESS, 0, 10);
-        ::execl(TARSK_PROGRAM, TARSK_PROGRAM, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(input[0]);
-    ::close(output[1]);
+    tarskTest::ProgramSetup setup;
+    setup.feedInput = true;
+    setup.readOutput = true;
+    // Below the test in priority, so that the throttle stops it on time.
+    setup.niceness = 10;
+    tarskTest::ChildProgram program(setup);
+    const pid_t child = program.pid();
+    const int input = program.input();
+    const int output = program.output();
 
     // The set-up writes more than a pipe holds: it is written while its output is read.
     const std::string setUp = longLineSetUp();
-    std::thread writer([&] { writeAll(input[1], setUp); });
+    std::thread writer([&] { writeAll(input, setUp); });
     std::string received;
-    const bool ready = readUntil(output[0], tableReady, received);
+    const bool ready = readUntil(output, tableReady, received);
     writer.join();
     std::string early;
     if (ready) {
         // tarsk flushed before it waited for the long line, so what it writes from now
         // on is new. One write: a single read takes the three lines.
         Throttle throttle(child);
-        writeAll(input[1], longLine);
-        if (readUntil(output[0], earlyResult, early))
-            readWhatIsThere(output[0], early);
+        writeAll(input, longLine);
+        if (readUntil(output, earlyResult, early))
+            readWhatIsThere(output, early);
         throttle.stop();
     }
     ::kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(input[1]);
-    ::close(output[0]);
+    const tarskTest::ProgramRun run = program.wait();
 
     ASSERT_TRUE(ready) << "the table was never ready: " << received.substr(0, 200);
     ASSERT_NE(early.find(earlyResult), std::string::npos) << "the early result never came";
@@ -273,8 +246,8 @@ TEST(KillWhileBusy, EarlyResultArrivesWhileOneLongLineIsEvaluated)
     EXPECT_EQ(early.find(endOfLongLine), std::string::npos)
         << "the early result came only with the end of the long line, in "
         << early.size() << " bytes";
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    ASSERT_NE(run.signal, 0) << "exit status " << run.exitStatus;
+    EXPECT_EQ(run.signal, SIGTERM);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Failures of the platform end the program with status 1 and one line on standard
 // error; the end of input is the one normal end, with status 0 and nothing on standard
 // error.
-#include "runProgram.h"
+#include "childProgram.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -4,7 +4,7 @@
 // nesting of propagation. (Measured: the release build needs under 256 KiB for them,
 // AddressSanitizer under 1 MiB.) A lower soft limit is raised; under a lower hard
 // limit a bracket that finds no room fails with a diagnostic, and nothing crashes.
-#include "runProgram.h"
+#include "childProgram.h"
 
 #include <gtest/gtest.h>
 

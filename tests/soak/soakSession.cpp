@@ -10,13 +10,14 @@
 // junk holds no letters, so the pool is every name the session can create. The same
 // arguments always give the same session. Prints the peak memory of the program, which
 // should depend on NAMES and not on LINES.
+#include "childProgram.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -185,8 +186,10 @@ void writeAll(int fd, const std::string& text)
     }
 }
 
-void writeSession(int fd, std::size_t lines, std::size_t names, std::uint64_t seed)
+void writeSession(tarskTest::ChildProgram& program, std::size_t lines, std::size_t names,
+                  std::uint64_t seed)
 {
+    const int fd = program.input();
     SessionWriter writer(names, seed);
     std::string chunk;
     for (std::size_t i = 0; i < lines; ++i) {
@@ -198,7 +201,7 @@ void writeSession(int fd, std::size_t lines, std::size_t names, std::uint64_t se
         }
     }
     writeAll(fd, chunk);
-    ::close(fd);
+    program.closeInput();
 }
 
 struct OutputCount {
@@ -224,16 +227,6 @@ OutputCount countOutput(int fd)
     return count;
 }
 
-std::string readAll(FILE* file)
-{
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, got);
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -247,40 +240,25 @@ int main(int argc, char** argv)
     const std::size_t names = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 300;
     const std::uint64_t seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1;
 
-    int input[2], output[2];
-    FILE* errors = std::tmpfile();
-    if (::pipe(input) != 0 || ::pipe(output) != 0 || errors == nullptr) {
-        std::perror("tarsk_soak");
-        return 2;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(input[0], STDIN_FILENO);
-        ::dup2(output[1], STDOUT_FILENO);
-        ::dup2(::fileno(errors), STDERR_FILENO);
-        ::close(input[0]), ::close(input[1]), ::close(output[0]), ::close(output[1]);
-        ::execl(program, program, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(input[0]);
-    ::close(output[1]);
-    std::thread writer(writeSession, input[1], lines, names, seed);
-    const OutputCount count = countOutput(output[0]);
+    tarskTest::ProgramSetup setup;
+    setup.program = program;
+    setup.feedInput = true;
+    setup.readOutput = true;
+    tarskTest::ChildProgram child(setup);
+    std::thread writer(writeSession, std::ref(child), lines, names, seed);
+    const OutputCount count = countOutput(child.output());
     writer.join();
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
+    const tarskTest::ProgramRun run = child.wait();
 
     std::printf("soak: %zu lines over %zu names, %zu bytes of output, peak memory %ld KiB\n",
-                lines, names, count.bytes, usage.ru_maxrss);
+                lines, names, count.bytes, run.peakMemoryKiB);
     bool passed = true;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::printf("the program ended with status %d\n", status);
+    if (run.exitStatus != 0) {
+        std::printf("the program ended with status %d, signal %d\n", run.exitStatus, run.signal);
         passed = false;
     }
-    const std::string errorText = readAll(errors);
-    if (!errorText.empty()) {
-        std::printf("standard error:\n%s", errorText.c_str());
+    if (!run.errors.empty()) {
+        std::printf("standard error:\n%s", run.errors.c_str());
         passed = false;
     }
     if (count.emptyLines != lines + 1) {

@@ -3,28 +3,21 @@
 // canonical mode, under a deadline; where no pseudo-terminal can be opened the tests skip.
 // A build without a line editor reads the terminal as it reads a pipe: the tests of
 // typing, pasting, long lines and Ctrl-D hold for it too, those of editing keys skip.
+#include "terminalProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
-#include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto deadline = std::chrono::seconds(10);
 constexpr bool hasLineEditor = TARSK_HAS_LINE_EDITOR;
 
 constexpr std::string_view banner =
@@ -44,113 +37,42 @@ protected:
         const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
+        tarskTest::TerminalSetup setup;
+        setup.workDirectory = workDirectory_;
+        setup.inBackground = inBackground_;
         if (pipedInput_ != nullptr) {
-            const std::string path = workDirectory_ + "/input";
-            const int input = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+            setup.inputPath = workDirectory_ + "/input";
+            const int input = ::open(setup.inputPath.c_str(), O_CREAT | O_WRONLY, 0644);
             ASSERT_GE(input, 0);
             const std::size_t length = std::strlen(pipedInput_);
             ASSERT_EQ(::write(input, pipedInput_, length), static_cast<ssize_t>(length));
             ::close(input);
         }
-
-        winsize size{};
-        size.ws_row = 24;
-        size.ws_col = 80;
-        child_ = forkpty(&master_, nullptr, nullptr, &size);
-        if (child_ < 0)
+        if (!program_.start(setup))
             GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
-        if (child_ == 0)
-            runProgram();
     }
 
     void TearDown() override
     {
-        if (child_ > 0 && !reaped_) {
-            ::kill(child_, SIGKILL);
-            ::waitpid(child_, nullptr, 0);
-        }
-        if (master_ >= 0)
-            ::close(master_);
+        program_.stop();
         if (!workDirectory_.empty()) {
             std::remove((workDirectory_ + "/beta.txt").c_str());
             std::remove((workDirectory_ + "/input").c_str());
             ::rmdir(workDirectory_.c_str());
         }
-        EXPECT_EQ(transcript_.find("\x1b[?2004"), std::string::npos)
+        EXPECT_EQ(transcript().find("\x1b[?2004"), std::string::npos)
             << "bracketed paste was switched on";
-    }
-
-    [[noreturn]] void runProgram()
-    {
-        char term[] = "TERM=xterm";
-        char inputrc[] = "INPUTRC=/dev/null";
-        char home[] = "HOME=/nonexistent";
-        char lang[] = "LANG=C.UTF-8";
-        char* environment[] = {term, inputrc, home, lang, nullptr};
-        if (::chdir(workDirectory_.c_str()) != 0)
-            std::_Exit(127);
-        if (pipedInput_ != nullptr) {
-            const int input = ::open("input", O_RDONLY);
-            if (input < 0 || ::dup2(input, STDIN_FILENO) < 0)
-                std::_Exit(127);
-        }
-        if (inBackground_)
-            startInBackground();
-        ::execle(TARSK_PROGRAM, TARSK_PROGRAM, static_cast<char*>(nullptr), environment);
-        std::_Exit(127);
-    }
-
-    // The program in a process group of its own, which is not the terminal's foreground
-    // group, with SIGTTIN and SIGTTOU ignored: reading the terminal then fails with EIO.
-    // This process waits for it and ends with its status.
-    void startInBackground()
-    {
-        const pid_t program = ::fork();
-        if (program < 0)
-            std::_Exit(127);
-        if (program == 0) {
-            ::setpgid(0, 0);
-            ::signal(SIGTTIN, SIG_IGN);
-            ::signal(SIGTTOU, SIG_IGN);
-            return;
-        }
-        ::setpgid(program, program);
-        int status = 0;
-        ::waitpid(program, &status, 0);
-        std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-    }
-
-    // Reads what the program wrote, for at most the given time; false once it closed the
-    // terminal (reading the master then fails with EIO).
-    bool readFor(std::chrono::milliseconds wait)
-    {
-        pollfd output{master_, POLLIN, 0};
-        if (::poll(&output, 1, static_cast<int>(wait.count())) <= 0)
-            return true;
-        char chunk[4096];
-        const ssize_t got = ::read(master_, chunk, sizeof chunk);
-        if (got <= 0)
-            return false;
-        transcript_.append(chunk, static_cast<std::size_t>(got));
-        return true;
     }
 
     // Waits until text appears after the place where the last wait ended.
     void waitFor(std::string_view text)
     {
-        const auto stop = Clock::now() + deadline;
-        for (;;) {
-            const std::size_t found = transcript_.find(text, seen_);
-            if (found != std::string::npos) {
-                seen_ = found + text.size();
-                return;
-            }
-            ASSERT_LT(Clock::now(), stop) << "no " << ::testing::PrintToString(std::string(text))
-                                          << " in " << ::testing::PrintToString(transcript_);
-            ASSERT_TRUE(readFor(std::chrono::milliseconds(50)))
-                << "the program closed the terminal before writing "
-                << ::testing::PrintToString(std::string(text));
-        }
+        if (program_.waitFor(text))
+            return;
+        const std::string wanted = ::testing::PrintToString(std::string(text));
+        if (program_.closed())
+            FAIL() << "the program closed the terminal before writing " << wanted;
+        FAIL() << "no " << wanted << " in " << ::testing::PrintToString(transcript());
     }
 
     // The line editor waits for a key with canonical mode off. Without it the terminal
@@ -159,25 +81,11 @@ protected:
     {
         if (!hasLineEditor)
             return;
-        const auto stop = Clock::now() + deadline;
-        for (;;) {
-            termios modes{};
-            ASSERT_EQ(::tcgetattr(master_, &modes), 0);
-            if ((modes.c_lflag & ICANON) == 0)
-                return;
-            ASSERT_LT(Clock::now(), stop) << "the terminal stayed in canonical mode";
-            readFor(std::chrono::milliseconds(10));
-        }
+        ASSERT_TRUE(program_.waitUntilCanonicalModeEnds())
+            << "the terminal stayed in canonical mode";
     }
 
-    void type(std::string_view keys)
-    {
-        while (!keys.empty()) {
-            const ssize_t put = ::write(master_, keys.data(), keys.size());
-            ASSERT_GT(put, 0);
-            keys.remove_prefix(static_cast<std::size_t>(put));
-        }
-    }
+    void type(std::string_view keys) { ASSERT_TRUE(program_.type(keys)); }
 
     // One line typed when the editor is ready, and the output it must give.
     void enter(std::string_view keys, std::string_view output)
@@ -188,21 +96,9 @@ protected:
     }
 
     // The exit status once the program has ended, or -1 at the deadline.
-    int exitStatus()
-    {
-        const auto stop = Clock::now() + deadline;
-        while (Clock::now() < stop) {
-            readFor(std::chrono::milliseconds(20));
-            int status = 0;
-            if (::waitpid(child_, &status, WNOHANG) == child_) {
-                reaped_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-        }
-        return -1;
-    }
+    int exitStatus() { return program_.exitStatus(); }
 
-    const std::string& transcript() const { return transcript_; }
+    const std::string& transcript() const { return program_.transcript(); }
 
     // Set before SetUp: standard input is a file with this text instead of the terminal.
     const char* pipedInput_ = nullptr;
@@ -211,11 +107,7 @@ protected:
 
 private:
     std::string workDirectory_;
-    pid_t child_ = -1;
-    int master_ = -1;
-    bool reaped_ = false;
-    std::string transcript_;
-    std::size_t seen_ = 0;
+    tarskTest::TerminalProgram program_;
 };
 
 // Editing keys, completion, history and Ctrl-C come with the line editor only.

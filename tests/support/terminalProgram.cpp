@@ -1,0 +1,198 @@
+#include "terminalProgram.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tarskTest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto deadline = std::chrono::seconds(10);
+
+// The process started at the terminal forks the program into a background process
+// group, waits for it and ends with its status; only the program returns.
+void startInBackground()
+{
+    const pid_t program = ::fork();
+    if (program < 0)
+        std::_Exit(127);
+    if (program == 0) {
+        ::setpgid(0, 0);
+        ::signal(SIGTTIN, SIG_IGN);
+        ::signal(SIGTTOU, SIG_IGN);
+        return;
+    }
+    ::setpgid(program, program);
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+// In the child: only async-signal-safe calls until exec.
+[[noreturn]] void startChild(const TerminalSetup& setup, const char* program, int input)
+{
+    char term[] = "TERM=xterm";
+    char inputrc[] = "INPUTRC=/dev/null";
+    char home[] = "HOME=/nonexistent";
+    char lang[] = "LANG=C.UTF-8";
+    char* environment[] = {term, inputrc, home, lang, nullptr};
+    if (!setup.workDirectory.empty() && ::chdir(setup.workDirectory.c_str()) != 0)
+        std::_Exit(127);
+    if (input >= 0 && ::dup2(input, STDIN_FILENO) < 0)
+        std::_Exit(127);
+    if (setup.inBackground)
+        startInBackground();
+    ::execle(program, program, static_cast<char*>(nullptr), environment);
+    std::_Exit(127);
+}
+
+} // namespace
+
+TerminalProgram::~TerminalProgram()
+{
+    stop();
+    closeInput();
+    if (master_ >= 0)
+        ::close(master_);
+}
+
+bool TerminalProgram::start(const TerminalSetup& setup)
+{
+    const std::string program = setup.program.empty() ? TARSK_PROGRAM : setup.program;
+    int input = -1;
+    if (setup.pipeInput) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return false;
+        input = ends[0];
+        input_ = ends[1];
+    } else if (!setup.inputPath.empty()) {
+        input = ::open(setup.inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (input < 0)
+            return false;
+    }
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (child_ == 0)
+        startChild(setup, program.c_str(), input);
+    const int forkError = errno;
+    if (input >= 0)
+        ::close(input);
+    if (child_ < 0) {
+        closeInput();
+        errno = forkError;
+        return false;
+    }
+    return true;
+}
+
+void TerminalProgram::stop()
+{
+    if (child_ > 0 && !reaped_) {
+        ::kill(child_, SIGKILL);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        reaped(status);
+    }
+}
+
+void TerminalProgram::reaped(int status)
+{
+    reaped_ = true;
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void TerminalProgram::closeInput()
+{
+    if (input_ >= 0)
+        ::close(input_);
+    input_ = -1;
+}
+
+bool TerminalProgram::readFor(std::chrono::milliseconds wait)
+{
+    pollfd output{master_, POLLIN, 0};
+    if (::poll(&output, 1, static_cast<int>(wait.count())) <= 0)
+        return true;
+    char chunk[4096];
+    const ssize_t got = ::read(master_, chunk, sizeof chunk);
+    if (got <= 0) {
+        closed_ = true;
+        return false;
+    }
+    transcript_.append(chunk, static_cast<std::size_t>(got));
+    return true;
+}
+
+bool TerminalProgram::readUntilClosed()
+{
+    const auto stop = Clock::now() + deadline;
+    while (Clock::now() < stop)
+        if (!readFor(std::chrono::milliseconds(50)))
+            return true;
+    return false;
+}
+
+bool TerminalProgram::waitFor(std::string_view text)
+{
+    const auto stop = Clock::now() + deadline;
+    for (;;) {
+        const std::size_t found = transcript_.find(text, seen_);
+        if (found != std::string::npos) {
+            seen_ = found + text.size();
+            return true;
+        }
+        if (Clock::now() >= stop || !readFor(std::chrono::milliseconds(50)))
+            return false;
+    }
+}
+
+bool TerminalProgram::waitUntilCanonicalModeEnds()
+{
+    const auto stop = Clock::now() + deadline;
+    for (;;) {
+        termios modes{};
+        if (::tcgetattr(master_, &modes) != 0)
+            return false;
+        if ((modes.c_lflag & ICANON) == 0)
+            return true;
+        if (Clock::now() >= stop)
+            return false;
+        readFor(std::chrono::milliseconds(10));
+    }
+}
+
+bool TerminalProgram::type(std::string_view keys)
+{
+    while (!keys.empty()) {
+        const ssize_t put = ::write(master_, keys.data(), keys.size());
+        if (put <= 0)
+            return false;
+        keys.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+int TerminalProgram::exitStatus()
+{
+    const auto stop = Clock::now() + deadline;
+    while (!reaped_ && Clock::now() < stop) {
+        readFor(std::chrono::milliseconds(20));
+        int status = 0;
+        if (::waitpid(child_, &status, WNOHANG) == child_)
+            reaped(status);
+    }
+    return exitStatus_;
+}
+
+} // namespace tarskTest

@@ -1,0 +1,74 @@
+// Running the tarsk program at a pseudo-terminal of 24 by 80, in a fixed environment
+// (TERM=xterm, INPUTRC=/dev/null, HOME=/nonexistent, LANG=C.UTF-8), as a person types
+// at it. Every wait is for output, for the terminal to leave canonical mode or for the
+// program to end, under a deadline of ten seconds.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace tarskTest {
+
+struct TerminalSetup {
+    std::string program;       // the program to run; empty: this build's tarsk
+    std::string workDirectory; // where it runs; empty: where the test runs
+    std::string inputPath;     // a file to open as standard input instead of the terminal
+    bool pipeInput = false;    // standard input a pipe that the test writes, input()
+    // The program in a process group of its own, which is not the terminal's foreground
+    // group, with SIGTTIN and SIGTTOU ignored: reading the terminal then fails with EIO.
+    // The process started at the terminal waits for it and ends with its status.
+    bool inBackground = false;
+};
+
+class TerminalProgram {
+public:
+    TerminalProgram() = default;
+    ~TerminalProgram();
+    TerminalProgram(const TerminalProgram&) = delete;
+    TerminalProgram& operator=(const TerminalProgram&) = delete;
+
+    // Starts the program; false, with errno set, where no pseudo-terminal can be opened.
+    bool start(const TerminalSetup& setup);
+    // Kills the program unless it has been reaped, and reaps it.
+    void stop();
+
+    // The writing end of standard input with pipeInput, else -1.
+    int input() const { return input_; }
+    void closeInput();
+
+    // Reads what the program wrote, for at most the given time; false once it closed the
+    // terminal (reading the master then fails with EIO).
+    bool readFor(std::chrono::milliseconds wait);
+    // Reads until the program closes the terminal; false at the deadline.
+    bool readUntilClosed();
+    // Waits until text appears after the place where the last wait ended; false at the
+    // deadline or once the program closed the terminal, which closed() then tells.
+    bool waitFor(std::string_view text);
+    bool closed() const { return closed_; }
+    // Waits until the terminal leaves canonical mode, as a line editor waiting for a key
+    // does; false at the deadline or when the terminal's modes cannot be read.
+    bool waitUntilCanonicalModeEnds();
+    // Writes the keys to the terminal; false when a write fails.
+    bool type(std::string_view keys);
+    // The exit status once the program has ended, 128 and the signal when one ended it,
+    // or -1 at the deadline.
+    int exitStatus();
+
+    const std::string& transcript() const { return transcript_; }
+
+private:
+    void reaped(int status);
+
+    pid_t child_ = -1;
+    int master_ = -1;
+    int input_ = -1;
+    bool reaped_ = false;
+    int exitStatus_ = -1;
+    bool closed_ = false;
+    std::string transcript_;
+    std::size_t seen_ = 0;
+};
+
+} // namespace tarskTest
