@@ -97,9 +97,8 @@ bool roomToStart()
 
 int main()
 try {
-    if (!roomToStart())
+    if (!roomToStart() || !tarsk::prepareStack())
         return stopOutOfMemory();
-    tarsk::prepareStack();
     tarsk::FileOutput out(STDOUT_FILENO);
     tarsk::timeOutput(out);
     tarsk::installFrontEndHook({interruptedAtTerminal, tarsk::flushOutputWhenDue});

@@ -2,7 +2,9 @@
 
 #include "language/nesting.h"
 
+#include <alloca.h>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <sys/auxv.h>
 #include <sys/resource.h>
@@ -20,15 +22,18 @@ namespace {
 #endif
 #endif
 
-// The stack the deepest evaluation needs, and what must stay free below the frame of
-// the last bracket that opens: the rules under it, a diagnostic and the unwinding of
-// its exception, a new variable, a signal handler. Frames under AddressSanitizer are
-// about four times as large.
+// The stack limit asked for, with a margin of four over what the deepest evaluation
+// needs; the stack touched at start, that need with a margin; and what must stay free
+// below the frame of the last bracket that opens: the rules under it, a diagnostic and
+// the unwinding of its exception, a new variable, a signal handler. Frames under
+// AddressSanitizer are about four times as large.
 #ifdef TARSK_ADDRESS_SANITIZER
 constexpr rlim_t deepestEvaluation = 4 * 1024 * 1024;
+constexpr std::size_t touchedAtStart = 1280 * 1024;
 constexpr std::size_t belowLastBracket = 48 * 1024;
 #else
 constexpr rlim_t deepestEvaluation = 1024 * 1024;
+constexpr std::size_t touchedAtStart = 320 * 1024;
 constexpr std::size_t belowLastBracket = 24 * 1024;
 #endif
 
@@ -59,18 +64,51 @@ bool stackBottom(std::uintptr_t& bottom)
     const std::uintptr_t top = (end + page - 1) / page * page;
     if (limit.rlim_cur >= top)
         return false;
-    bottom = top - limit.rlim_cur;
+    // The stack grows by whole pages: a page that reaches below the limit is refused.
+    bottom = (top - limit.rlim_cur + page - 1) / page * page;
     return true;
+}
+
+// Writes a byte to every page of the stack from just below the caller's frame down to
+// bottom, so that the kernel maps them now; it never unmaps them. The lowest address
+// written to.
+[[gnu::noinline]] std::uintptr_t touchStackDownTo(std::uintptr_t bottom)
+{
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    // Room for this frame and the alignment of the area.
+    constexpr std::uintptr_t slack = 1024;
+    if (here < bottom + 2 * slack)
+        return here;
+    const std::size_t size = here - slack - bottom;
+    auto* area = static_cast<volatile char*>(alloca(size));
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (std::size_t offset = size; offset > page; offset -= page)
+        area[offset - 1] = 0;
+    area[0] = 0;
+    return reinterpret_cast<std::uintptr_t>(area);
 }
 
 } // namespace
 
-void prepareStack()
+// The stack the deepest evaluation needs is touched at start, while memory can still be
+// had: once the heap has used up a limit of the address space, the stack could no
+// longer grow, and a deep line would end the program. Brackets open only within it.
+bool prepareStack()
 {
+    // Under a limit of the address space that has no room left for it, touching the
+    // stack would crash; the allocator finds that out without harm.
+    void* room = std::malloc(touchedAtStart);
+    std::free(room);
+    if (room == nullptr)
+        return false;
     raiseSoftLimit();
-    std::uintptr_t bottom = 0;
-    if (stackBottom(bottom))
-        stackFloor = bottom + belowLastBracket;
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    std::uintptr_t bottom = here - touchedAtStart;
+    std::uintptr_t limited = 0;
+    if (stackBottom(limited) && limited > bottom)
+        bottom = limited;
+    stackFloor = touchStackDownTo(bottom) + belowLastBracket;
+    return true;
 }
 
 } // namespace tarsk

@@ -2,17 +2,21 @@
 //
 // The deepest evaluation a line can cause (1047 nested brackets, or a formula nested as
 // deep as a line allows at the deepest pass of propagation) needs a bounded stack:
-// measured at under 256 KiB in the release build and under 1 MiB under
-// AddressSanitizer, and asked for here with a margin of four. When the soft limit of
-// the stack is lower, it is raised as far as the hard limit allows; Linux grows the
-// main thread's stack up to the soft limit in force when it grows. Whatever is left
-// short, a floor keeps brackets from opening too deep (language/nesting.h).
+// measured at 264 KiB in the release build (the least stack limit under which every
+// such line evaluates in full) and under 1 MiB under AddressSanitizer. A limit of four
+// times that is asked for: when the soft limit of the stack is lower, it is raised as
+// far as the hard limit allows; Linux grows the main thread's stack up to the soft
+// limit in force when it grows. Then that need, with a margin, is touched at once, as
+// far as the limit allows, so that no later shortage of memory can keep the stack from
+// growing, and a floor keeps brackets from opening below what was touched
+// (language/nesting.h).
 #pragma once
 
 namespace tarsk {
 
-// Raises the soft stack limit where needed and possible, and sets the floor for
-// brackets from the stack the program then has.
-void prepareStack();
+// Raises the soft stack limit where needed and possible, touches the stack that the
+// deepest evaluation needs, and sets the floor for brackets within it. False, with
+// nothing done, when the address space has no room for that stack.
+bool prepareStack();
 
 } // namespace tarsk

@@ -7,6 +7,11 @@
 # output is the same as without a limit (each line's echo comes before its storing), and
 # the exit status is 1.
 #
+# Then deep brackets after memory ran out: under limits from 9,000 to 27,000 KiB, once
+# 120,000 variables have used up the heap, the line of 1047 opening brackets still
+# evaluates in full and so does the line after it: the stack it needs was touched at
+# start, and the stack cannot run out where the heap did.
+#
 # Then limits in small steps around the least under which the program starts: below it
 # (down to where the dynamic loader itself fails) the program stops at once with
 # "tarsk: out of memory" and status 1; above it, memory runs out at every point of a
@@ -40,6 +45,19 @@ fi
 cmp "$work/expected" "$work/out" || fail "standard output differs from the run without a limit"
 tail -n 4 "$work/out" | grep -qx 'v0	0 (v0=0)' || fail "the first variable is not listed"
 echo "$(wc -l <"$work/errors") of 200002 lines abandoned under ulimit -v $limitKiB"
+
+awk 'BEGIN { for (i = 0; i < 120000; i++) printf "v%d=1\n", i
+             for (i = 0; i < 1047; i++) printf "("; print ""; print "2+2" }' >"$work/deep"
+deepEnd=$(awk 'BEGIN { for (i = 0; i < 1047; i++) printf " "
+                       print ".. identifier, number or '"'"'('"'"' expected"; print ""; print ">> = 4" }')
+for limit in $(seq 9000 1500 27000); do
+    status=0
+    (ulimit -v "$limit" && exec "$program" <"$work/deep" >"$work/out" 2>"$work/errors") || status=$?
+    [ "$status" -eq 1 ] || fail "deep brackets under ulimit -v $limit: exit status $status, not 1"
+    [ "$(tail -n 4 "$work/out" | head -n 3)" = "$deepEnd" ] ||
+        fail "deep brackets under ulimit -v $limit: $(tail -c 200 "$work/out")"
+done
+echo "deep brackets evaluated in full under 13 limits after memory ran out"
 
 # The status of the program under limit KiB with input from file; its standard error in
 # $work/errors.

@@ -10,6 +10,7 @@
 
 #include <sstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace tarskTest {
 namespace {
@@ -131,6 +132,24 @@ TEST(StackDepth, LowSoftLimitIsRaised)
                               "\n\n>> = 1\n\n");
 }
 
+// What the documentation states the deepest line needs, besides the environment and the
+// arguments at the top of the stack, is enough: under that hard limit the longest line
+// of opening brackets and the deep formula at the deepest pass evaluate in full.
+TEST(StackDepth, StatedNeedIsEnough)
+{
+    // The program's path, however long, and the vector of auxiliary values.
+    std::size_t top = 4096 + 512;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        top += std::string(*variable).size() + 1 + sizeof(char*);
+    ProgramSetup setup;
+    setup.input = allOpen + "\n";
+    setup.stackLimitKiB = 272 + static_cast<long>((top + 1023) / 1024);
+    for (int run = 0; run < 10; ++run) {
+        const ProgramRun deep = runProgram(setup);
+        EXPECT_EQ(deep.output, banner + std::string(1047, ' ') + ".. " + identifierExpected + "\n\n");
+    }
+}
+
 // The column of the diagnostic of the first line after the banner, which is where the
 // deepest lines below fail: as many spaces as the column.
 std::size_t firstColumn(const std::string& output)
@@ -181,7 +200,8 @@ TEST(StackDepth, LowHardLimitNeverCrashes)
         {std::string(519, '(') + "(0-1)^-.5" + std::string(519, ')'),
          std::string(528, ' ') + ")))" + ".. sqrt of negative value illegal"},
     };
-    for (const long kiB : {64L, 80L, 96L, 128L, 192L, 256L, 512L, 1024L}) {
+    // Limits of whole pages and between them.
+    for (const long kiB : {64L, 67L, 80L, 96L, 128L, 131L, 192L, 256L, 274L, 322L, 512L, 1024L}) {
         for (const Deep& deep : deepLines) {
             SCOPED_TRACE(std::to_string(kiB) + " KiB, line ending " +
                          deep.line.substr(deep.line.size() - 12));
