@@ -1,0 +1,174 @@
+// power: the special cases of IEEE 754's pow, the sign of a negative base, then the
+// paths of powerPaths.h; and exactPower, the results that are exact or ties.
+#include "language/power.h"
+
+#include "language/powerPaths.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace tarsk {
+
+namespace powerPaths {
+
+namespace {
+
+// An odd integer and a power of two.
+struct Dyadic {
+    std::uint64_t odd;
+    int exponent;
+};
+
+// A positive finite double as odd * 2^exponent.
+Dyadic dyadicOf(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int field = static_cast<int>(bits >> 52);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int exponent = -1074;
+    if (field != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        exponent = field - 1075;
+    }
+    const int zeros = std::countr_zero(mantissa);
+    return {mantissa >> zeros, exponent + zeros};
+}
+
+// odd * 2^exponent correctly rounded, for odd < 2^54 and any exponent.
+double roundDyadic(std::uint64_t odd, long exponent)
+{
+    const int width = std::bit_width(odd);
+    const long top = exponent + width - 1; // the value lies in [2^top, 2^(top+1))
+    if (top > 1023)
+        return HUGE_VAL;
+    if (top < -1076)
+        return 0;
+    // Bits kept: 53, fewer among the subnormals.
+    const long kept = top >= -1022 ? 53 : 53 - (-1022 - top);
+    const long dropped = width - kept;
+    if (dropped <= 0)
+        return std::ldexp(static_cast<double>(odd), static_cast<int>(exponent));
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    const std::uint64_t rest = odd & ((half << 1) - 1);
+    std::uint64_t units = odd >> dropped;
+    if (rest > half || (rest == half && (units & 1) != 0))
+        ++units;
+    return std::ldexp(static_cast<double>(units), static_cast<int>(exponent + dropped));
+}
+
+// base^count when it stays below 2^54.
+bool smallPower(std::uint64_t base, std::uint64_t count, std::uint64_t& result)
+{
+    constexpr std::uint64_t limit = std::uint64_t{1} << 54;
+    result = 1;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (result > limit / base)
+            return false;
+        result *= base;
+    }
+    return result < limit;
+}
+
+// The odd integer whose square is value, if there is one.
+bool exactSquareRoot(std::uint64_t value, std::uint64_t& root)
+{
+    // value < 2^53: the double square root is within one of the integer one.
+    const auto guess = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(value)));
+    for (std::uint64_t candidate = guess == 0 ? 0 : guess - 1; candidate <= guess + 1; ++candidate)
+        if (candidate * candidate == value) {
+            root = candidate;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// x = a 2^b with a odd, y = c / 2^m with c odd. x^y is a dyadic rational only when a is
+// a 2^m-th power z^(2^m) and 2^m divides b; then x^y = z^c 2^(b c / 2^m), which is a
+// double or a tie only when z^c < 2^54 (z = 1 for c < 0).
+bool exactPower(double x, double y, double& result)
+{
+    const Dyadic base = dyadicOf(x);
+    const Dyadic exponent = dyadicOf(std::fabs(y));
+    const bool negative = y < 0;
+    const int roots = exponent.exponent < 0 ? -exponent.exponent : 0;
+    if (roots > 0 && (roots > 11 || base.exponent % (1 << roots) != 0))
+        return false;
+    std::uint64_t z = base.odd;
+    for (int i = 0; i < roots; ++i)
+        if (z > 1 && !exactSquareRoot(z, z))
+            return false;
+    if (z != 1 && negative)
+        return false;
+    // y itself when integral, else its odd numerator c; beyond 2^11 only z = 1 fits.
+    const double count = roots > 0 ? static_cast<double>(exponent.odd) : std::fabs(y);
+    std::uint64_t odd = 1;
+    if (z != 1 && (count > 64 || !smallPower(z, static_cast<std::uint64_t>(count), odd)))
+        return false;
+    // b c / 2^m, or b y: beyond +-2^11 the value is far outside every double.
+    double scale = static_cast<double>(base.exponent) * count / static_cast<double>(1 << roots);
+    if (negative)
+        scale = -scale;
+    scale = std::fmax(-4096, std::fmin(4096, scale));
+    result = roundDyadic(odd, static_cast<long>(scale));
+    return true;
+}
+
+} // namespace powerPaths
+
+namespace {
+
+// 0 for a y that is not an integer, 1 for an odd one, 2 for an even one.
+int integerKind(double y)
+{
+    if (std::fabs(y) >= 0x1p53)
+        return 2;
+    const auto whole = static_cast<std::int64_t>(y);
+    if (static_cast<double>(whole) != y)
+        return 0;
+    return (whole & 1) != 0 ? 1 : 2;
+}
+
+// x^y for x > 0, x != 1, both finite, y != 0.
+double positivePower(double x, double y)
+{
+    double result;
+    if (powerPaths::fastPower(x, y, result) || powerPaths::exactPower(x, y, result))
+        return result;
+    return powerPaths::slowPower(x, y);
+}
+
+} // namespace
+
+double power(double x, double y)
+{
+    if (y == 0 || x == 1)
+        return 1;
+    if (std::isnan(x) || std::isnan(y))
+        return x + y;
+    const double magnitude = std::fabs(x);
+    if (std::isinf(y)) {
+        if (magnitude == 1)
+            return 1;
+        return (magnitude < 1) == (y < 0) ? HUGE_VAL : 0;
+    }
+    const int kind = integerKind(y);
+    const bool negate = std::signbit(x) && kind == 1;
+    if (magnitude == 0 || std::isinf(magnitude)) {
+        const double result = (magnitude == 0) == (y < 0) ? HUGE_VAL : 0;
+        return negate ? -result : result;
+    }
+    if (x < 0 && kind == 0) {
+        // The NaN of an invalid operation on this platform, as 0/0 gives it.
+        const double zero = x - x;
+        return zero / zero;
+    }
+    const double result = magnitude == 1 ? 1 : positivePower(magnitude, y);
+    return negate ? -result : result;
+}
+
+} // namespace tarsk

@@ -1,0 +1,252 @@
+// The fast path of power: x^y = exp(y ln x) in double-double arithmetic.
+//
+// Only exact operations are used: + - * / of doubles, rounded to nearest, and the
+// error-free transformations built on them (twoSum, fastTwoSum, and twoProduct through
+// Veltkamp's splitting, or a fused multiply-add where the hardware has one; either gives
+// the same exact pair). This file is compiled with -ffp-contract=off, so that no
+// compiler fuses a product into a sum on its own.
+//
+// Error analysis, as relative bounds (u = 2^-53):
+// - ln x = k ln2 - ln r1 - ln(1 + d2) + ln(1 + z2), |z2| < 2^-14.99. z1 = m r1 - 1 and z2
+//   are exact double-doubles (up to 2^-120 absolute). The tables hold the logarithms to
+//   within u^2; the series of ln(1 + z2) stops after z2^6 (the rest is below 2^-92 |z2|)
+//   and rounds to below 2^-97 |z2|. Where the terms could cancel, they cannot by much:
+//   with k != 0, |ln x| > 0.34; with r1 != 1, |ln x| > 2^-9.5; with d2 != 0,
+//   |ln x| > 2^-15.1; otherwise ln x = ln(1 + z2). Bound: 2^-92 |ln x|.
+// - t = y ln x: one exact product, so |t| 2^-91 in all.
+// - exp t = 2^(e + j/128) exp(r), |r| < 2^-8.5: r is t - k ln2/128 with ln2/128 in three
+//   parts, two of them exact in k * part (2^-110 absolute); the series stops after r^7
+//   (2^-83.5) and rounds the cubic term to 2^-79; 2^(j/128) holds to u^2.
+// The rounding test takes 2^-76 + |t| 2^-88 of the result, a margin of at least eight.
+#include "language/powerPaths.h"
+
+#include "language/powerTables.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace tarsk::powerPaths {
+
+namespace {
+
+using namespace powerTables;
+using DD = DoubleDouble;
+
+std::uint64_t bitsOf(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double fromBits(std::uint64_t bits)
+{
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// a + b exactly, for any a and b.
+DD twoSum(double a, double b)
+{
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// a + b exactly, when a is zero or |a| >= |b|.
+DD fastTwoSum(double a, double b)
+{
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a = hi + lo with hi of 26 bits and lo of 27.
+void split(double a, double& hi, double& lo)
+{
+    const double c = (0x1p27 + 1) * a;
+    hi = c - (c - a);
+    lo = a - hi;
+}
+
+// a * b exactly, neither overflowing nor far into the subnormals.
+DD twoProduct(double a, double b)
+{
+    const double p = a * b;
+#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+    return {p, std::fma(a, b, -p)};
+#else
+    double ah, al, bh, bl;
+    split(a, ah, al);
+    split(b, bh, bl);
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+#endif
+}
+
+// a * b exactly, for b of at most 26 bits.
+DD twoProductShort(double a, double b)
+{
+    const double p = a * b;
+    double ah, al;
+    split(a, ah, al);
+    return {p, (ah * b - p) + al * b};
+}
+
+// Adding this rounds a double below 2^51 in magnitude to an integer, in its low bits.
+constexpr double shifter = 0x1.8p52;
+
+int roundToInt(double value)
+{
+    return static_cast<int>(static_cast<std::int64_t>(bitsOf(value + shifter) - bitsOf(shifter)));
+}
+
+// ln(1 + z) for |z| < 2^-14.99, within 2^-92 |z|.
+DD log1pSmall(DD z)
+{
+    const double zh = z.hi;
+    const DD square = twoProduct(zh, zh);
+    const DD head = fastTwoSum(zh, -0.5 * square.hi);
+    // z^3/3 - z^4/4 + z^5/5 - z^6/6, below 2^-46.5: rounding costs 2^-99.
+    const double tail = zh * square.hi * (1.0 / 3 + zh * (-0.25 + zh * (0.2 + zh * (-1.0 / 6))));
+    // -z^2/2 = -zh^2/2 - zh zl, and z^3/3 has zh^2 zl besides zh^3/3.
+    const double lo = head.lo + z.lo - 0.5 * square.lo - zh * z.lo + square.hi * z.lo + tail;
+    return {head.hi, lo};
+}
+
+// e^r - 1 for |r| < 2^-8.45, as hi + lo within 2^-79.
+DD expm1Small(DD r)
+{
+    const double rh = r.hi;
+    const DD square = twoProduct(rh, rh);
+    const DD head = fastTwoSum(rh, 0.5 * square.hi);
+    const double cubic =
+        rh * square.hi *
+        (1.0 / 6 + rh * (1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720 + rh * (1.0 / 5040)))));
+    // r^2/2 = rh^2/2 + rh rl, and r^3/6 has rh^2 rl/2 besides rh^3/6.
+    const double lo = head.lo + r.lo + 0.5 * square.lo + rh * r.lo + 0.5 * square.hi * r.lo + cubic;
+    return {head.hi, lo};
+}
+
+double twoTo(int exponent)
+{
+    return fromBits(static_cast<std::uint64_t>(exponent + 1023) << 52);
+}
+
+// hi + lo, known to within err, times 2^e (-1021 <= e <= 1024): the rounding when both
+// ends of the interval round alike.
+bool roundNormal(double hi, double lo, double err, int e, double& result)
+{
+    const double below = hi + (lo - err);
+    if (below != hi + (lo + err))
+        return false;
+    result = e <= 1023 ? below * twoTo(e) : below * 2 * twoTo(1023);
+    return true;
+}
+
+// hi + lo, known to within err, times 2^e (-1077 <= e <= -1022), where the result is a
+// multiple of 2^-1074: w = (hi + lo) 2^(e+1074) is rounded to an integer. lo may be as
+// large as 2^-27 hi.
+bool roundTiny(double hi, double lo, double err, int e, double& result)
+{
+    const DD sum = fastTwoSum(hi, lo);
+    const double scale = twoTo(e + 1074);
+    const double wide = sum.hi * scale;
+    const double nearest = wide < 0x1p52 ? (wide + 0x1p52) - 0x1p52 : wide;
+    const double rest = (wide - nearest) + sum.lo * scale;
+    // The sum just above rounds to 2^-53 of |rest| <= 0.51.
+    const double margin = err * scale + 0x1p-52;
+    double units;
+    if (rest - margin > -0.5 && rest + margin < 0.5)
+        units = nearest;
+    else if (rest - margin > 0.5 && rest + margin < 1.5)
+        units = nearest + 1;
+    else if (rest + margin < -0.5 && rest - margin > -1.5)
+        units = nearest - 1;
+    else
+        return false;
+    result = units * 0x1p-1074;
+    return true;
+}
+
+} // namespace
+
+DD logDoubleDouble(double x)
+{
+    std::uint64_t bits = bitsOf(x);
+    int k = 0;
+    if (bits < 0x0010000000000000) {
+        bits = bitsOf(x * 0x1p54);
+        k = -54;
+    }
+    const std::uint64_t offset = bits - cellOffset;
+    const auto binade = static_cast<std::int64_t>(offset) >> 52;
+    k += static_cast<int>(binade);
+    const double m = fromBits(bits - (static_cast<std::uint64_t>(binade) << 52));
+    const LogCell& first = logCells[(offset >> 45) & 127];
+
+    // z1 = m r1 - 1, exactly: both halves of m times the 21 bits of r1 are exact, and
+    // mh r1 lies within 2^-8 of 1.
+    const double mh = fromBits(bitsOf(m) & ~((std::uint64_t{1} << 27) - 1));
+    const DD z1 = twoSum(mh * first.r1 - 1, (m - mh) * first.r1);
+
+    const SecondCell& second = secondCells[roundToInt(z1.hi * 0x1p14) + secondSpan];
+    // z2 = (1 + z1)(1 + d2) - 1 = z1 + d2 + z1 d2; below 2^-61 all that is left out is
+    // added in double, to 2^-120.
+    const DD sum = twoSum(z1.hi, second.d2);
+    const DD product = twoProductShort(z1.hi, second.d2);
+    const DD head = twoSum(sum.hi, product.hi);
+    const DD z2 = twoSum(head.hi, head.lo + sum.lo + product.lo + z1.lo * (1 + second.d2));
+    const DD series = log1pSmall(z2);
+
+    // k ln2 with ln2 = ln2Hi + ln2Lo: k ln2Hi exactly, k ln2Lo (below 2^-44) to 2^-97.
+    const double kd = k;
+    const DD scaled = twoProductShort(ln2Hi, kd);
+    const DD a = twoSum(scaled.hi, first.logHi);
+    const double aLo = a.lo + scaled.lo + kd * ln2Lo + first.logLo;
+    const DD b = twoSum(second.logHi, series.hi);
+    const double bLo = b.lo + second.logLo + series.lo;
+    const DD sumAll = twoSum(a.hi, b.hi);
+    return fastTwoSum(sumAll.hi, sumAll.lo + aLo + bLo);
+}
+
+bool fastPower(double x, double y, double& result)
+{
+    const DD logX = logDoubleDouble(x);
+    const double estimate = y * logX.hi;
+    // e^710 overflows, and e^-746 is below half the least subnormal, by far more than
+    // the error of the estimate (2^-50 of it). Near 1, x^y rounds to 1.
+    if (estimate > 710) {
+        result = HUGE_VAL;
+        return true;
+    }
+    if (estimate < -746) {
+        result = 0;
+        return true;
+    }
+    if (std::fabs(estimate) < 0x1p-60) {
+        result = 1;
+        return true;
+    }
+    // |y| < 746 / |ln x| <= 2^64, so the splitting does not overflow.
+    DD t = twoProduct(y, logX.hi);
+    t = fastTwoSum(t.hi, t.lo + y * logX.lo);
+
+    // t = (128 e + j) ln2/128 + r.
+    const double cells = (t.hi * cellsPerLn2 + shifter) - shifter;
+    const int cell = static_cast<int>(cells);
+    const DD r0 = twoSum(t.hi - cells * c1, -cells * c2);
+    const DD r = twoSum(r0.hi, r0.lo + (t.lo - cells * c3));
+    const DD p = expm1Small(r);
+
+    const Pair& fraction = exp2Fractions[cell & 127];
+    const DD w = twoProduct(fraction.hi, p.hi);
+    const DD v = fastTwoSum(fraction.hi, w.hi);
+    const double lo = v.lo + w.lo + fraction.hi * p.lo + fraction.lo * (1 + p.hi);
+    const double err = v.hi * (0x1p-76 + std::fabs(t.hi) * 0x1p-88);
+    const int e = cell >> 7;
+    return e >= -1021 ? roundNormal(v.hi, lo, err, e, result)
+                      : roundTiny(v.hi, lo, err, e, result);
+}
+
+} // namespace tarsk::powerPaths

@@ -1,0 +1,35 @@
+// The three ways power reaches x^y for a positive finite x other than 1 and a finite
+// nonzero y, tried in this order:
+//
+// 1. fastPower, in double-double arithmetic with an error bound below 2^-75 of the
+//    result; it answers unless the bound leaves the rounding open, about once in 2^20
+//    calls and always when x^y lies exactly halfway between two doubles.
+// 2. exactPower: x^y when it is a double or halfway between two, which happens only for
+//    an integral y or a y of the form k/2^m with x a perfect 2^m-th power.
+// 3. slowPower, in fixed point of growing width (Ziv's strategy) until the error bound
+//    decides the rounding. It ends for every x^y that is not halfway between two
+//    doubles: for rational x and y, x^y is either rational, and then exactPower has it,
+//    or irrational, and then no double and no midpoint.
+//
+// The fuzz target compares the first and the last; the tests call each.
+#pragma once
+
+namespace tarsk::powerPaths {
+
+struct DoubleDouble {
+    double hi, lo;
+};
+
+// x^y with its rounding decided, or false when the error bound does not decide it.
+bool fastPower(double x, double y, double& result);
+
+// x^y when it is exact or a tie, correctly rounded; false otherwise.
+bool exactPower(double x, double y, double& result);
+
+// x^y correctly rounded; must not be called with a tie, for which it never returns.
+double slowPower(double x, double y);
+
+// ln x for a positive finite x, hi + lo within 2^-90 |ln x|; also the slow path's start.
+DoubleDouble logDoubleDouble(double x);
+
+} // namespace tarsk::powerPaths
