@@ -13,6 +13,7 @@
 
 #include "language/decimalText.h"
 #include "language/nesting.h"
+#include "language/power.h"
 #include "language/primitives.h"
 #include "language/references.h"
 
@@ -101,7 +102,7 @@ bool parsePower(Cursor cursor, tarskParser* parser)
         parser->warn(cursor, "sqrt of negative value illegal");
         exponent = std::floor(exponent);
     }
-    parser->value = std::pow(base, exponent);
+    parser->value = power(base, exponent);
     return true;
 }
 
