@@ -2,6 +2,7 @@
 #include "console/output.h"
 #include "console/timedFlush.h"
 #include "language/evaluate.h"
+#include "language/power.h"
 #include "language/propagation.h"
 #include "language/tarskParser.h"
 #include "language/textOutput.h"
@@ -10,8 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -132,6 +136,82 @@ void timedFlushCheck(benchmark::State& state)
 }
 BENCHMARK(timedFlushCheck);
 
+// The pairs the power benchmarks share: 4096 of one kind, from a fixed seed.
+enum class PowerInputs { sweep, range, integers };
+
+std::vector<std::pair<double, double>> powerInputs(PowerInputs kind)
+{
+    std::uint64_t state = 0x9e3779b97f4a7c15;
+    const auto unit = [&state] { // splitmix64, in [0, 1)
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+        return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1p-53;
+    };
+    std::vector<std::pair<double, double>> pairs;
+    while (pairs.size() < 4096) {
+        if (kind == PowerInputs::sweep) { // base 0.01 to 1000, exponent -300 to 300
+            pairs.emplace_back(0.01 + 999.99 * unit(), -300 + 600 * unit());
+        } else if (kind == PowerInputs::range) { // y ln x anywhere in [-745, 709]
+            const double x = std::ldexp(1 + unit(), static_cast<int>(unit() * 2046) - 1023);
+            pairs.emplace_back(x, (-745 + 1454 * unit()) / std::log(x));
+        } else { // a^b, 2 <= a < 200, 1 <= b <= 12
+            pairs.emplace_back(std::floor(2 + 198 * unit()), std::floor(1 + 12 * unit()));
+        }
+    }
+    return pairs;
+}
+
+// tarsk's power and the C library's pow over the same pairs; main prints the ratio.
+template <double (*function)(double, double)>
+void powerOver(benchmark::State& state)
+{
+    const auto pairs = powerInputs(static_cast<PowerInputs>(state.range(0)));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [x, y] = pairs[i++ & 4095];
+        benchmark::DoNotOptimize(function(x, y));
+    }
+}
+
+double cLibraryPow(double x, double y)
+{
+    return std::pow(x, y);
+}
+
+BENCHMARK(powerOver<power>)->Name("power")->ArgNames({"inputs"})->DenseRange(0, 2);
+BENCHMARK(powerOver<cLibraryPow>)->Name("pow")->ArgNames({"inputs"})->DenseRange(0, 2);
+
+// The console's report, keeping each run's time per iteration by name.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const char* const names[] = {"sweep", "range", "integers"};
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::string suffix = "/inputs:" + std::to_string(kind);
+        const auto ours = reporter.times.find("power" + suffix);
+        const auto theirs = reporter.times.find("pow" + suffix);
+        if (ours != reporter.times.end() && theirs != reporter.times.end())
+            std::printf("power / C library's pow, %s: %.2f\n", names[kind], ours->second / theirs->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
