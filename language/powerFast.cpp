@@ -2,8 +2,8 @@
 //
 // Only exact operations are used: + - * / of doubles, rounded to nearest, and the
 // error-free transformations built on them (twoSum, fastTwoSum, and twoProduct through
-// Veltkamp's splitting, or a fused multiply-add where the hardware has one; either gives
-// the same exact pair). This file is compiled with -ffp-contract=off, so that no
+// Veltkamp's splitting, or a fused multiply-add where the processor has one, found out
+// once at run time on x86; either gives the same exact pair). This file is compiled with -ffp-contract=off, so that no
 // compiler fuses a product into a sum on its own.
 //
 // Error analysis, as relative bounds (u = 2^-53):
@@ -70,18 +70,20 @@ void split(double a, double& hi, double& lo)
     lo = a - hi;
 }
 
-// a * b exactly, neither overflowing nor far into the subnormals.
-DD twoProduct(double a, double b)
+// a * b exactly, neither overflowing nor far into the subnormals: by a fused
+// multiply-add where the processor has one, else through the halves of a and b.
+template <bool fused>
+[[gnu::always_inline]] inline DD twoProduct(double a, double b)
 {
     const double p = a * b;
-#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
-    return {p, std::fma(a, b, -p)};
-#else
-    double ah, al, bh, bl;
-    split(a, ah, al);
-    split(b, bh, bl);
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-#endif
+    if constexpr (fused) {
+        return {p, __builtin_fma(a, b, -p)};
+    } else {
+        double ah, al, bh, bl;
+        split(a, ah, al);
+        split(b, bh, bl);
+        return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+    }
 }
 
 // a * b exactly, for b of at most 26 bits.
@@ -102,10 +104,11 @@ int roundToInt(double value)
 }
 
 // ln(1 + z) for |z| < 2^-14.99, within 2^-92 |z|.
-DD log1pSmall(DD z)
+template <bool fused>
+[[gnu::always_inline]] inline DD log1pSmall(DD z)
 {
     const double zh = z.hi;
-    const DD square = twoProduct(zh, zh);
+    const DD square = twoProduct<fused>(zh, zh);
     const DD head = fastTwoSum(zh, -0.5 * square.hi);
     // z^3/3 - z^4/4 + z^5/5 - z^6/6, below 2^-46.5: rounding costs 2^-99.
     const double tail = zh * square.hi * (1.0 / 3 + zh * (-0.25 + zh * (0.2 + zh * (-1.0 / 6))));
@@ -115,10 +118,11 @@ DD log1pSmall(DD z)
 }
 
 // e^r - 1 for |r| < 2^-8.45, as hi + lo within 2^-79.
-DD expm1Small(DD r)
+template <bool fused>
+[[gnu::always_inline]] inline DD expm1Small(DD r)
 {
     const double rh = r.hi;
-    const DD square = twoProduct(rh, rh);
+    const DD square = twoProduct<fused>(rh, rh);
     const DD head = fastTwoSum(rh, 0.5 * square.hi);
     const double cubic =
         rh * square.hi *
@@ -169,9 +173,9 @@ bool roundTiny(double hi, double lo, double err, int e, double& result)
     return true;
 }
 
-} // namespace
-
-DD logDoubleDouble(double x)
+// ln x, as logDoubleDouble.
+template <bool fused>
+[[gnu::always_inline]] inline DD logWith(double x)
 {
     std::uint64_t bits = bitsOf(x);
     int k = 0;
@@ -197,7 +201,7 @@ DD logDoubleDouble(double x)
     const DD product = twoProductShort(z1.hi, second.d2);
     const DD head = twoSum(sum.hi, product.hi);
     const DD z2 = twoSum(head.hi, head.lo + sum.lo + product.lo + z1.lo * (1 + second.d2));
-    const DD series = log1pSmall(z2);
+    const DD series = log1pSmall<fused>(z2);
 
     // k ln2 with ln2 = ln2Hi + ln2Lo: k ln2Hi exactly, k ln2Lo (below 2^-44) to 2^-97.
     const double kd = k;
@@ -210,9 +214,11 @@ DD logDoubleDouble(double x)
     return fastTwoSum(sumAll.hi, sumAll.lo + aLo + bLo);
 }
 
-bool fastPower(double x, double y, double& result)
+// fastPower, with or without fused multiply-adds.
+template <bool fused>
+[[gnu::always_inline]] inline bool fastPowerWith(double x, double y, double& result)
 {
-    const DD logX = logDoubleDouble(x);
+    const DD logX = logWith<fused>(x);
     const double estimate = y * logX.hi;
     // e^710 overflows, and e^-746 is below half the least subnormal, by far more than
     // the error of the estimate (2^-50 of it). Near 1, x^y rounds to 1.
@@ -229,7 +235,7 @@ bool fastPower(double x, double y, double& result)
         return true;
     }
     // |y| < 746 / |ln x| <= 2^64, so the splitting does not overflow.
-    DD t = twoProduct(y, logX.hi);
+    DD t = twoProduct<fused>(y, logX.hi);
     t = fastTwoSum(t.hi, t.lo + y * logX.lo);
 
     // t = (128 e + j) ln2/128 + r.
@@ -237,16 +243,57 @@ bool fastPower(double x, double y, double& result)
     const int cell = static_cast<int>(cells);
     const DD r0 = twoSum(t.hi - cells * c1, -cells * c2);
     const DD r = twoSum(r0.hi, r0.lo + (t.lo - cells * c3));
-    const DD p = expm1Small(r);
+    const DD p = expm1Small<fused>(r);
 
     const Pair& fraction = exp2Fractions[cell & 127];
-    const DD w = twoProduct(fraction.hi, p.hi);
+    const DD w = twoProduct<fused>(fraction.hi, p.hi);
     const DD v = fastTwoSum(fraction.hi, w.hi);
     const double lo = v.lo + w.lo + fraction.hi * p.lo + fraction.lo * (1 + p.hi);
     const double err = v.hi * (0x1p-76 + std::fabs(t.hi) * 0x1p-88);
     const int e = cell >> 7;
     return e >= -1021 ? roundNormal(v.hi, lo, err, e, result)
                       : roundTiny(v.hi, lo, err, e, result);
+}
+
+#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+// Every processor this build runs on has fused multiply-adds.
+bool fastPowerHere(double x, double y, double& result)
+{
+    return fastPowerWith<true>(x, y, result);
+}
+#elif !(defined(__x86_64__) || defined(__i386__))
+// None to be had, or none worth asking for.
+bool fastPowerHere(double x, double y, double& result)
+{
+    return fastPowerWith<false>(x, y, result);
+}
+#else
+// An x86 processor has them or not: one copy of the path for each, chosen once.
+[[gnu::target("fma")]] bool fastPowerFused(double x, double y, double& result)
+{
+    return fastPowerWith<true>(x, y, result);
+}
+
+bool fastPowerHere(double x, double y, double& result)
+{
+    static const bool fused = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("fma") != 0;
+    }();
+    return fused ? fastPowerFused(x, y, result) : fastPowerWith<false>(x, y, result);
+}
+#endif
+
+} // namespace
+
+DD logDoubleDouble(double x)
+{
+    return logWith<false>(x);
+}
+
+bool fastPower(double x, double y, double& result)
+{
+    return fastPowerHere(x, y, result);
 }
 
 } // namespace tarsk::powerPaths
