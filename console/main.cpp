@@ -1,4 +1,5 @@
 // The tarsk program: a console loop over standard input and standard output.
+#include "console/commandLine.h"
 #include "console/descriptorInput.h"
 #include "console/interruption.h"
 #include "console/output.h"
@@ -93,12 +94,33 @@ bool roomToStart()
     return room != nullptr;
 }
 
+// The answer to --help or --version, on standard output.
+int answer(const char* text)
+{
+    tarsk::FileOutput out(STDOUT_FILENO);
+    out << text;
+    out.flush();
+    if (out.failure() == 0)
+        return 0;
+    reportFailure("write", out.failure());
+    return 1;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 try {
     if (!roomToStart() || !tarsk::prepareStack())
         return stopOutOfMemory();
+    switch (tarsk::readCommandLine(argc, argv)) {
+    case tarsk::CommandLineRequest::help:
+        return answer(tarsk::usageText);
+    case tarsk::CommandLineRequest::version:
+        return answer(tarsk::versionText);
+    case tarsk::CommandLineRequest::session:
+        std::fputs(tarsk::ignoredArgumentsNotice(argc, argv).c_str(), stderr);
+        break;
+    }
     tarsk::FileOutput out(STDOUT_FILENO);
     tarsk::timeOutput(out);
     tarsk::installFrontEndHook({interruptedAtTerminal, tarsk::flushOutputWhenDue});

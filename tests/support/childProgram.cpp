@@ -87,8 +87,8 @@ struct Streams {
     int feed = -1, reader = -1;
 };
 
-// In the child: only async-signal-safe calls until exec.
-[[noreturn]] void startChild(const ProgramSetup& setup, const char* program,
+// In the child: only async-signal-safe calls until exec; argv is built before the fork.
+[[noreturn]] void startChild(const ProgramSetup& setup, char* const* argv,
                              const Streams& streams)
 {
     ::dup2(streams.input, STDIN_FILENO);
@@ -116,7 +116,7 @@ struct Streams {
     }
     if (setup.niceness > 0)
         ::setpriority(PRIO_PROCESS, 0, setup.niceness);
-    ::execl(program, program, static_cast<char*>(nullptr));
+    ::execv(argv[0], argv);
     ::_exit(127);
 }
 
@@ -167,13 +167,17 @@ ChildProgram::ChildProgram(const ProgramSetup& setup)
                      !setup.readOutput && !setup.outputToClosedPipe)
 {
     const std::string program = setup.program.empty() ? TARSK_PROGRAM : setup.program;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : setup.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     Streams streams;
     openInput(setup, inputFile_, streams);
     openOutput(setup, outputFile_, streams);
     streams.errors = openForChild(errorFile_.path(), O_WRONLY | O_TRUNC);
     pid_ = ::fork();
     if (pid_ == 0)
-        startChild(setup, program.c_str(), streams);
+        startChild(setup, argv.data(), streams);
     const int forkError = errno;
     for (const int fd : {streams.input, streams.output, streams.errors})
         ::close(fd);

@@ -8,11 +8,13 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace tarskTest {
 
 struct ProgramSetup {
     std::string program;          // the program to run; empty: this build's tarsk
+    std::vector<std::string> arguments; // after the program's name
     std::string input;            // what standard input holds, unless set otherwise below
     std::string inputPath;        // a file to open as standard input
     bool feedInput = false;       // standard input a pipe that the test writes, input()
