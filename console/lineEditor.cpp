@@ -16,8 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include <readline/history.h>
-#include <readline/readline.h>
+// Last: readline's names, reached through the library opened at run time.
+#include "console/readlineNames.h"
 
 namespace tarsk {
 
@@ -37,17 +37,36 @@ void noteInterrupt(int)
 // The errno of the read that failed, or 0; readline itself would take it for the end.
 int readFailure = 0;
 
+// Keys read from the terminal ahead of readline, which takes them one at a time: a read
+// per key cost a long paste a system call and the terminal driver's work for every byte.
+// An interrupt throws them away with the rest of what was typed ahead.
+struct TypeAhead {
+    unsigned char keys[4096];
+    std::size_t next = 0;
+    std::size_t end = 0;
+};
+TypeAhead typeAhead;
+
+bool keysRead()
+{
+    return typeAhead.next != typeAhead.end;
+}
+
 // readline's getc: one byte, or EOF at the end of input; a failed read is recorded
 // first, so that the session can report it. A non-blocking terminal with nothing to
 // read is waited on.
 int readKey(FILE* stream)
 {
+    if (keysRead())
+        return typeAhead.keys[typeAhead.next++];
     const int fd = fileno(stream);
     for (;;) {
-        unsigned char key = 0;
-        const ssize_t got = ::read(fd, &key, 1);
-        if (got == 1)
-            return key;
+        const ssize_t got = ::read(fd, typeAhead.keys, sizeof typeAhead.keys);
+        if (got > 0) {
+            typeAhead.next = 1;
+            typeAhead.end = static_cast<std::size_t>(got);
+            return typeAhead.keys[0];
+        }
         if (got == 0)
             return EOF;
         if (wouldBlock(errno)) {
@@ -61,6 +80,14 @@ int readKey(FILE* stream)
             return RL_ISSTATE(RL_STATE_READCMD) ? READERR : EOF;
         }
     }
+}
+
+// Whether a key can be read at once. readline asks before it shows the line again, and
+// inserts the text of a paste in one go, instead of key by key, while keys are there.
+int keysWaiting()
+{
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return keysRead() || ::poll(&input, 1, 0) > 0;
 }
 
 // ----- the line handler -------------------------------------------------------------
@@ -130,6 +157,10 @@ char* noCompletion(const char*, int)
 
 // ----- history ----------------------------------------------------------------------
 
+// The lines kept for recall, as interactive shells keep. readline's work per line grows
+// with its history, so an unbounded history would make a long paste ever slower.
+constexpr int rememberedLines = 1000;
+
 void remember(const char* line)
 {
     if (*line == '\0')
@@ -144,6 +175,7 @@ void remember(const char* line)
 void discardTypeAhead()
 {
     tcflush(STDIN_FILENO, TCIFLUSH);
+    typeAhead = {};
     rl_clear_pending_input();
 }
 
@@ -154,6 +186,8 @@ void discardTypeAhead()
 // so none slips in between.
 bool waitForKey()
 {
+    if (keysRead())
+        return true;
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
@@ -188,6 +222,7 @@ LineEditor::LineEditor(TextOutput& flushBeforeWait) : flushBeforeWait_(flushBefo
     rl_change_environment = 0;
     rl_persistent_signal_handlers = 1;
     rl_getc_function = readKey;
+    rl_input_available_hook = keysWaiting;
     rl_attempted_completion_function = completeName;
     rl_completion_entry_function = noCompletion;
     // Candidates are listed as the generator gives them: in the table's order.
@@ -195,6 +230,7 @@ LineEditor::LineEditor(TextOutput& flushBeforeWait) : flushBeforeWait_(flushBefo
     rl_basic_word_break_characters = wordBreaks;
     rl_completer_word_break_characters = wordBreaks;
     using_history();
+    stifle_history(rememberedLines);
     rl_initialize();
     // After rl_initialize, so that these hold whatever an inputrc says.
 #if RL_READLINE_VERSION >= 0x0801
@@ -224,6 +260,7 @@ LineInput::Result LineEditor::next(LineBuffer& buffer)
             rl_check_signals();
         if (interruptRequested != 0 && !lineArrived) {
             interruptRequested = 0;
+            discardTypeAhead();
             discardLine();
         }
     }

@@ -12,6 +12,7 @@
 
 #ifdef TARSK_LINE_EDITOR_READLINE
 #include "console/lineEditor.h"
+#include "console/readlineLibrary.h"
 #endif
 
 #include <cstdio>
@@ -40,9 +41,16 @@ void reportFailure(const char* what, int error)
 
 #ifdef TARSK_LINE_EDITOR_READLINE
 // A person at a terminal gets the line editor; piped or redirected input is read as it is.
-bool atTerminal()
+// Without the shared library of readline the terminal is read as a pipe is, after a
+// notice: the session is the same but for the editing keys.
+bool editsLines()
 {
-    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return false;
+    const char* failure = tarsk::loadReadline(tarsk::readlineLibrary);
+    if (failure != nullptr)
+        std::fprintf(stderr, "tarsk: line editing is off: %s\n", failure);
+    return failure == nullptr;
 }
 
 ConsoleEnd runEditedSession(tarsk::TextOutput& out)
@@ -57,7 +65,7 @@ ConsoleEnd runEditedSession(tarsk::TextOutput& out)
 ConsoleEnd runConsole(tarsk::TextOutput& out)
 {
 #ifdef TARSK_LINE_EDITOR_READLINE
-    if (atTerminal())
+    if (editsLines())
         return runEditedSession(out);
 #endif
     tarsk::LineInput input(tarsk::descriptorChunks(STDIN_FILENO, out));

@@ -1,0 +1,55 @@
+// GNU readline, opened when the line editor starts instead of linked into the program.
+//
+// Most starts of tarsk run a piped script and never edit a line, yet loading readline
+// and its terminal library made each of them about a third slower. So the program opens
+// the shared library only when both standard streams are terminals, and the line editor
+// reaches each function and variable of readline it uses through the address found
+// there: after this header it includes console/readlineNames.h, which makes every name
+// of the list below stand for what its address points at, so that the editor's code
+// reads as a program linked with readline does. A name missing from the list does not
+// link, as the program is not linked with readline at all.
+#pragma once
+
+#include <cstdio>
+
+#include <readline/history.h>
+#include <readline/readline.h>
+
+// Every name of readline that the line editor uses.
+#define TARSK_READLINE_ENTRIES(entry)                                                     \
+    entry(add_history) entry(history_base) entry(history_get) entry(history_length)       \
+    entry(rl_attempted_completion_function) entry(rl_attempted_completion_over)           \
+    entry(rl_basic_word_break_characters) entry(rl_callback_handler_install)              \
+    entry(rl_callback_handler_remove) entry(rl_callback_read_char)                        \
+    entry(rl_callback_sigcleanup) entry(rl_change_environment) entry(rl_check_signals)    \
+    entry(rl_clear_pending_input) entry(rl_completer_word_break_characters)               \
+    entry(rl_completion_entry_function) entry(rl_completion_matches) entry(rl_crlf)       \
+    entry(rl_free_line_state) entry(rl_getc_function) entry(rl_initialize) entry(rl_input_available_hook) \
+    entry(rl_instream) entry(rl_outstream) entry(rl_pending_signal)                       \
+    entry(rl_persistent_signal_handlers) entry(rl_readline_name)                          \
+    entry(rl_readline_state) entry(rl_sort_completion_matches) entry(rl_variable_bind)    \
+    entry(stifle_history) entry(using_history)
+
+namespace tarsk {
+
+// The address of each entry, as the library that loadReadline opened has it.
+struct ReadlineEntries {
+#define TARSK_READLINE_ADDRESS(name) decltype(&::name) name = nullptr;
+    TARSK_READLINE_ENTRIES(TARSK_READLINE_ADDRESS)
+#undef TARSK_READLINE_ADDRESS
+};
+
+// Filled by loadReadline; all null until it succeeded.
+inline ReadlineEntries readlineEntries;
+
+// The shared library of the readline whose headers the program was built with.
+#define TARSK_READLINE_STRING(text) #text
+#define TARSK_READLINE_SONAME(major) "libreadline.so." TARSK_READLINE_STRING(major)
+inline constexpr char readlineLibrary[] = TARSK_READLINE_SONAME(RL_VERSION_MAJOR);
+
+// Opens library and finds every entry in it: null when it did, otherwise the loader's
+// reason, such as "libreadline.so.8: cannot open shared object file: No such file or
+// directory". readlineEntries changes only when every entry was found.
+const char* loadReadline(const char* library);
+
+} // namespace tarsk
