@@ -144,7 +144,9 @@ double positivePower(double x, double y)
 
 } // namespace
 
-double power(double x, double y)
+// Kept out of line: inlined into the recursive grammar, its frame would be on the stack once
+// for every level of nesting.
+[[gnu::noinline]] double power(double x, double y)
 {
     if (y == 0 || x == 1)
         return 1;
