@@ -109,7 +109,8 @@ void writeJsonNumber(tarsk::TextOutput& json, std::size_t number)
 // table.
 struct Changes {
     std::vector<const tarsk::StoredVariable*> entered;
-    std::unordered_set<const tarsk::StoredVariable*> stored;
+    // Once per store: a slot stored again and again appears as often.
+    std::vector<const tarsk::StoredVariable*> stored;
     bool lost = false;
 
     void clear() noexcept
@@ -134,7 +135,7 @@ void noteEntered(const tarsk::StoredVariable& slot) noexcept
 void noteStored(const tarsk::StoredVariable& slot) noexcept
 {
     try {
-        changes.stored.insert(&slot);
+        changes.stored.push_back(&slot);
     } catch (const std::exception&) {
         changes.lost = true;
     }
@@ -172,6 +173,9 @@ void writeJsonChanges(tarsk::TextOutput& json)
     json << "],\"rows\":";
     std::unordered_set<const tarsk::StoredVariable*> shown(changes.entered.begin(),
                                                           changes.entered.end());
+    std::sort(changes.stored.begin(), changes.stored.end());
+    changes.stored.erase(std::unique(changes.stored.begin(), changes.stored.end()),
+                         changes.stored.end());
     for (const tarsk::StoredVariable* slot : changes.stored) {
         shown.insert(slot);
         for (const tarsk::StoredVariable* reader : slot->second.readers)

@@ -63,10 +63,11 @@ export class EngineHost {
     });
   }
 
-  // Evaluates lines in order; onOutput gets {lines, output, ends, done, total, changes,
-  // last} after each chunk. Resolves with {stopped}.
-  run(lines, onOutput) {
-    return this.request({ type: 'run', lines }, onOutput);
+  // Evaluates the lines of text in order (line feeds separate them: one string crosses
+  // to the worker much quicker than as many strings as lines); onOutput gets {lines,
+  // output, ends, done, total, changes, last} after each chunk. Resolves with {stopped}.
+  run(text, onOutput) {
+    return this.request({ type: 'run', text }, onOutput);
   }
 
   // Stops the running and the queued runs between two lines.

@@ -5,7 +5,7 @@
 // never does. A question mark typed into an empty line asks for help instead: no
 // statement begins with one.
 export class LineEditor {
-  // submit(lines) evaluates lines; complete(text) resolves with the engine's completion
+  // submit(text) evaluates the lines of text, which line feeds separate; complete(text) resolves with the engine's completion
   // of the word that ends text ({start, count, names, common}, names the first few of
   // count); showCompletions(names, count) lists the candidates; help() shows the keys.
   constructor(input, { submit, complete, showCompletions, help }) {
@@ -36,11 +36,11 @@ export class LineEditor {
     this.draft = '';
   }
 
-  evaluate(lines) {
+  evaluate(text) {
     this.draft = '';
     this.position = this.history.length;
     this.showCompletions([], 0);
-    this.submit(lines);
+    this.submit(text);
   }
 
   onKey(event) {
@@ -48,7 +48,7 @@ export class LineEditor {
       event.preventDefault();
       const line = this.input.value;
       this.input.value = '';
-      this.evaluate([line]);
+      this.evaluate(line);
     } else if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
       event.preventDefault();
       this.walk(event.key === 'ArrowUp' ? -1 : 1);
@@ -94,7 +94,8 @@ export class LineEditor {
   }
 
   // The lines that the paste completes are evaluated; what follows the last line feed
-  // stays in the line, as at a terminal.
+  // stays in the line, as at a terminal. The text goes on whole: a paste of many lines
+  // is split only by the engine's worker.
   onPaste(event) {
     const text = event.clipboardData.getData('text/plain');
     if (!text.includes('\n'))
@@ -102,8 +103,8 @@ export class LineEditor {
     event.preventDefault();
     const value = this.input.value;
     const combined = value.slice(0, this.input.selectionStart) + text + value.slice(this.input.selectionEnd);
-    const lines = combined.split('\n');
-    this.input.value = lines.pop();
-    this.evaluate(lines);
+    const end = combined.lastIndexOf('\n');
+    this.input.value = combined.slice(end + 1);
+    this.evaluate(combined.slice(0, end));
   }
 }

@@ -56,36 +56,82 @@ function storageFailed(reason) {
   note.hidden = false;
 }
 
+// Saves lines at the end of this tab's session; the body carries data-saving while
+// saves are under way.
+let saving = 0;
 function save(lines) {
   if (!sessions || current.id === null)
     return;
-  sessions.append(current.id, lines).catch((error) => storageFailed(error?.name || String(error)));
+  ++saving;
+  document.body.dataset.saving = 'true';
+  sessions.append(current.id, lines)
+    .catch((error) => storageFailed(error?.name || String(error)))
+    .finally(() => {
+      if (--saving === 0)
+        delete document.body.dataset.saving;
+    });
 }
 
-// Evaluates lines as typed or pasted; with store, they are saved as they run.
-async function evaluate(lines, { store = true } = {}) {
+// Shows the chunks the engine ran: their lines and output in the transcript and the
+// history, what they changed in the sheet, each drawn once; with store, saves their lines.
+function show(chunks, store) {
+  for (const chunk of chunks) {
+    transcript.add(chunk.lines, chunk.output, chunk.ends);
+    editor.remember(chunk.lines);
+    if (store)
+      save(chunk.lines);
+    sheet.apply(chunk.changes);
+    if (chunk.last)
+      sheet.apply(chunk.last, true);
+  }
+  const last = chunks[chunks.length - 1];
+  if (!last)
+    return;
+  transcript.follow();
+  sheet.refresh();
+  showProgress(last.done, last.total);
+}
+
+// The lines of text, which line feeds separate.
+function lineCount(text) {
+  let count = 1;
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1))
+    ++count;
+  return count;
+}
+
+// Evaluates the lines of text as typed or pasted; with store, they are saved as they run. The
+// engine's chunks are shown once a frame: a worker quicker than the screen never holds
+// up the keys typed meanwhile.
+async function evaluate(text, { store = true } = {}) {
   const mine = generation;
   ++running;
   document.body.classList.add('busy');
-  showProgress(0, lines.length);
+  const count = lineCount(text);
+  showProgress(0, count);
+  const waiting = [];
+  let frame = 0;
+  const showWaiting = () => {
+    cancelAnimationFrame(frame);
+    frame = 0;
+    if (mine === generation)
+      show(waiting.splice(0), store);
+  };
   try {
-    const { stopped } = await engine.run(lines, (chunk) => {
-      if (mine !== generation)
+    const { stopped } = await engine.run(text, (chunk) => {
+      waiting.push(chunk);
+      if (count === 1)
         return;
-      transcript.append(chunk.lines, chunk.output, chunk.ends);
-      editor.remember(chunk.lines);
-      if (store)
-        save(chunk.lines);
-      sheet.apply(chunk.changes);
-      if (chunk.last)
-        sheet.apply(chunk.last, true);
-      showProgress(chunk.done, chunk.total);
+      if (frame === 0)
+        frame = requestAnimationFrame(showWaiting);
     });
+    showWaiting();
     if (stopped)
       say('Stopped: the remaining lines were not evaluated.');
-    else if (lines.length === 1)
+    else if (count === 1)
       $('announce').textContent = transcript.lastOutput().slice(0, 400);
   } catch (error) {
+    showWaiting();
     if (error.replaced)
       return;
     if (error.table)
@@ -130,7 +176,7 @@ async function newSession(lines = []) {
   const id = newSessionId();
   await freshSession(id, await claim(id) ?? (() => {}));
   if (lines.length > 0)
-    await evaluate(lines);
+    await evaluate(lines.join('\n'));
 }
 
 // The saved session id, run again through the engine.
@@ -138,7 +184,7 @@ async function restore(id, release) {
   const lines = await sessions.load(id);
   await freshSession(id, release);
   if (lines.length > 0)
-    await evaluate(lines, { store: false });
+    await evaluate(lines.join('\n'), { store: false });
   return lines.length;
 }
 

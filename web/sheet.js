@@ -68,25 +68,29 @@ export class Sheet {
     });
   }
 
-  // The whole table, {size, rows}.
+  // Shows the whole table, {size, rows}.
   reset(table) {
+    this.replace(table);
+    this.refresh();
+  }
+
+  replace(table) {
     this.rows = table.rows;
     this.byName = new Map(this.rows.map((row) => [row[NAME], row]));
     this.staleCount = this.rows.reduce((count, row) => count + (row[STALE] ? 1 : 0), 0);
     this.changed = new Set();
-    this.refresh();
   }
 
-  // What a run changed, as the engine reports it (or the whole table). With mark, these
-  // are the changes of the last statement, whose rows are marked as changed.
+  // What a run changed, as the engine reports it (or the whole table), shown by the next
+  // refresh. With mark, these are the changes of the last statement, whose rows are
+  // marked as changed.
   apply(changes, mark = false) {
     if (!changes.entered) {
       const before = this.byName;
-      this.reset(changes);
+      this.replace(changes);
       if (mark)
         this.changed = new Set(this.rows.filter((row) => differs(before.get(row[NAME]), row))
           .map((row) => row[NAME]));
-      this.refresh();
       return;
     }
     const entered = this.enter(changes.entered);
@@ -104,7 +108,6 @@ export class Sheet {
     }
     if (mark)
       this.changed = changed;
-    this.refresh();
   }
 
   // Places the names that entered the table, each given with the name after it, in
@@ -152,6 +155,7 @@ export class Sheet {
     return added;
   }
 
+  // Draws what apply changed.
   refresh() {
     const count = this.rows.length;
     this.table.setAttribute('aria-rowcount', String(count + 1));

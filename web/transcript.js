@@ -123,15 +123,19 @@ export class Transcript {
   }
 
   // One run's chunk as the engine ran it: the lines, their output bytes and the end of
-  // each line's output in them. The view follows the end of the session.
-  append(lines, output, ends) {
+  // each line's output in them; shown by the next follow.
+  add(lines, output, ends) {
     const chunk = new Chunk(lines, output, ends, this.rows);
     this.chunks.push(chunk);
     this.rows = chunk.endRow;
     this.widest = Math.max(this.widest, chunk.widest);
     this.lineCount += lines.length;
-    this.layOut();
-    this.element.scrollTop = this.element.scrollHeight;
+  }
+
+  // The view moves to the end of the session, and shows what was added.
+  follow() {
+    this.layOut(false);
+    this.element.scrollTop = this.rows * this.rowHeight;
     this.draw();
   }
 
@@ -149,12 +153,13 @@ export class Transcript {
     return decoder.decode(chunk.output.subarray(chunk.begin(last), chunk.ends[last]));
   }
 
-  layOut() {
+  layOut(draw = true) {
     if (this.rowHeight === 0)
       this.rowHeight = parseFloat(getComputedStyle(this.window).lineHeight) || 0;
     this.sizer.style.height = `${this.rows * this.rowHeight}px`;
     this.sizer.style.minWidth = `${this.widest + 1}ch`;
-    this.draw();
+    if (draw)
+      this.draw();
   }
 
   // The rows in view and the margin around them, unless they are drawn already.

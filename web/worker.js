@@ -1,6 +1,6 @@
 // The engine's host: runs in a Web Worker so that long work never holds up the page.
 //
-// Messages in:  {type: 'run', id, lines}   evaluate the lines in order, as piped input
+// Messages in:  {type: 'run', id, text}    evaluate the lines of text in order, as piped input
 //               {type: 'stop'}             stop every run at the next line boundary
 //               {type: 'complete', id, text, limit}
 //               {type: 'variable', id, name}
@@ -119,7 +119,7 @@ async function ask(question, fallback) {
 onmessage = async ({ data }) => {
   if (data.type === 'run') {
     const generation = stopGeneration;
-    queue = queue.then(() => run(data.id, data.lines, generation));
+    queue = queue.then(() => run(data.id, data.text.split('\n'), generation));
   } else if (data.type === 'stop') {
     ++stopGeneration;
   } else if (data.type === 'reset') {

@@ -7,8 +7,9 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { launch, pageDir, serve } from './harness.js';
+import { printScaleFigures } from './scaleFigures.js';
 
-const runs = 5;
+const runs = Number(process.env.TARSK_FIGURE_RUNS ?? 5);
 
 // The files a first visit fetches, by path, in the order first asked for, once the
 // service worker has cached the page.
@@ -98,6 +99,7 @@ try {
   }
   console.log(`first result after loading: ${median(first).toFixed(0)} ms (goal: at most 200 ms)`);
   console.log(`paste of 10,000 lines:      ${median(pasted).toFixed(0)} ms (goal: under 2 s)`);
+  await printScaleFigures(server.url);
 } finally {
   await browser.close();
   await server.close();
