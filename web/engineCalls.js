@@ -1,4 +1,4 @@
-// The engine's calls over its WebAssembly memory, for the worker and for cli.mjs alike.
+// The engine's calls over its WebAssembly memory, for the page and for cli.mjs alike.
 // Text goes in and output comes out as bytes, so that every byte the console would
 // read or write (NUL, bytes that are not UTF-8) makes the trip unchanged.
 import createTarskEngine from './tarsk-engine.js';

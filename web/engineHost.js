@@ -1,88 +1,182 @@
-// The page's side of the engine's worker: runs, stops, completions and questions about
-// one variable as promises.
+// The engine, on the page's own thread: a typed line is evaluated at once, in the task
+// of its key, so that the frame after the key shows its result; a long run goes in
+// slices of a few milliseconds, between which the page draws and takes keys. Runs,
+// stops, completions and questions about one variable answer as promises.
+//
+// (A worker would keep even the longest line off the page's thread, but the browser
+// hands a worker's answer to the page only after the frame that follows a key, which
+// puts every typed line's result a frame late.)
+import { startEngine } from './engineCalls.js';
+
+const encoder = new TextEncoder();
+// A slice of a long run aims at this many milliseconds, its lines counted to fit.
+const sliceTime = 10;
+const largestSlice = 5000;
+
+// Lets the page draw and take keys before the next slice, which then comes first.
+function yieldToPage() {
+  if (globalThis.scheduler?.yield)
+    return globalThis.scheduler.yield();
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(null);
+  });
+}
+
+// Lines through the engine; every line is sent with its line feed, so an empty line
+// stays a line. The end of each line's output, the last one's included.
+function runLines(engine, lines) {
+  if (lines.length === 0)
+    return { output: new Uint8Array(0), ends: new Uint32Array(0) };
+  const bytes = encoder.encode(lines.map((line) => line + '\n').join(''));
+  const { output, lineEnds } = engine.run(bytes, false);
+  const ends = new Uint32Array(lines.length);
+  ends.set(lineEnds.subarray(0, lines.length));
+  ends[lines.length - 1] = output.length;
+  return { output, ends };
+}
+
+// The slice that ends the run: its last line apart, for the marks of what it changed.
+function runFinalSlice(engine, lines) {
+  const first = runLines(engine, lines.slice(0, -1));
+  const changes = engine.changes();
+  const last = runLines(engine, lines.slice(-1));
+  const output = new Uint8Array(first.output.length + last.output.length);
+  output.set(first.output);
+  output.set(last.output, first.output.length);
+  const ends = new Uint32Array(lines.length);
+  ends.set(first.ends);
+  ends[lines.length - 1] = output.length;
+  return { output, ends, changes, last: engine.changes() };
+}
+
+// The table after a failure, unless the engine itself has stopped working.
+function tableOrNothing(engine) {
+  try {
+    return engine.table();
+  } catch {
+    return undefined;
+  }
+}
+
+const replaced = () => Object.assign(new Error('the session was replaced'), { replaced: true });
+
 export class EngineHost {
   constructor() {
-    this.nextId = 1;
-    this.pending = new Map();
-    this.start();
-  }
-
-  start() {
-    this.worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
-    this.worker.onmessage = ({ data }) => this.receive(data);
-    this.worker.onerror = (event) => this.onFailure(new Error(event.message));
-    this.expectReady();
-  }
-
-  expectReady() {
-    this.ready = new Promise((resolve, reject) => {
-      this.onReady = resolve;
-      this.onFailure = reject;
+    // The engine's code is fetched once; a fresh engine is a new instance of it, so a
+    // new session makes no request.
+    this.binary = fetch(new URL('./tarsk-engine.wasm', import.meta.url)).then((response) => {
+      if (!response.ok)
+        throw new Error(`tarsk-engine.wasm: ${response.status} ${response.statusText}`);
+      return response.arrayBuffer();
     });
+    // Runs that a stop cancels are those asked for up to it; a restart cancels all.
+    this.stopGeneration = 0;
+    this.session = 0;
+    // The runs asked for and not finished, the last of them settling after the others.
+    this.pending = 0;
+    this.running = null;
+    this.engine = null;
+    this.ready = this.fresh();
   }
 
-  // A fresh engine (an empty table, nothing running) in the same worker: the runs under
-  // way are dropped and their promises rejected.
+  // Resolves with {banner, table} of a fresh engine.
+  async fresh() {
+    const session = this.session;
+    const engine = await startEngine({ wasmBinary: await this.binary });
+    if (session !== this.session)
+      throw replaced();
+    this.engine = engine;
+    const { output } = engine.run(new Uint8Array(0), true);
+    return { banner: output, table: engine.table() };
+  }
+
+  // A fresh engine (an empty table, nothing running): the runs under way are dropped
+  // and their promises rejected.
   restart() {
-    for (const { reject } of this.pending.values())
-      reject(Object.assign(new Error('the session was replaced'), { replaced: true }));
-    this.pending.clear();
-    this.expectReady();
-    this.worker.postMessage({ type: 'reset' });
+    ++this.stopGeneration;
+    ++this.session;
+    this.pending = 0;
+    this.running = null;
+    this.engine = null;
+    this.ready = this.fresh();
     return this.ready;
   }
 
-  receive(data) {
-    if (data.type === 'ready') {
-      this.onReady(data);
-      return;
-    }
-    const request = this.pending.get(data.id);
-    if (data.type === 'failed' && data.id === 0) {
-      this.onFailure(new Error(data.message));
-      return;
-    }
-    if (!request)
-      return;
-    if (data.type === 'output') {
-      request.onOutput(data);
-      return;
-    }
-    this.pending.delete(data.id);
-    if (data.type === 'failed')
-      request.reject(Object.assign(new Error(data.message), { table: data.table }));
-    else
-      request.resolve(data);
-  }
-
-  request(message, onOutput = () => {}) {
-    const id = this.nextId++;
-    return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, onOutput });
-      this.worker.postMessage({ ...message, id });
-    });
-  }
-
-  // Evaluates the lines of text in order (line feeds separate them: one string crosses
-  // to the worker much quicker than as many strings as lines); onOutput gets {lines,
-  // output, ends, done, total, changes, last} after each chunk. Resolves with {stopped}.
+  // Evaluates the lines of text (line feeds separate them) in order, after the runs
+  // asked for before; onOutput gets {lines, output, ends, done, total, changes, last}
+  // after each slice. When nothing else runs, the first slice runs before run returns.
+  // Resolves with {stopped}; rejects with {table} when the engine failed.
   run(text, onOutput) {
-    return this.request({ type: 'run', text }, onOutput);
+    const generation = this.stopGeneration;
+    const session = this.session;
+    const start = () => this.runNow(text.split('\n'), onOutput, generation, session);
+    const run = this.pending > 0 ? this.running.then(start, start)
+      : this.engine ? start() : this.ready.then(start);
+    ++this.pending;
+    this.running = run.catch(() => {}).finally(() => {
+      if (session === this.session)
+        --this.pending;
+    });
+    return run;
+  }
+
+  async runNow(lines, onOutput, generation, session) {
+    let done = 0;
+    let size = 64;
+    while (done < lines.length && generation === this.stopGeneration) {
+      if (session !== this.session)
+        throw replaced();
+      const began = performance.now();
+      const slice = lines.slice(done, done + size);
+      const final = done + slice.length === lines.length;
+      let result;
+      try {
+        result = final ? runFinalSlice(this.engine, slice)
+          : { ...runLines(this.engine, slice), changes: this.engine.changes() };
+      } catch (error) {
+        throw Object.assign(error, { table: tableOrNothing(this.engine) });
+      }
+      done += slice.length;
+      onOutput({ lines: slice, done, total: lines.length, ...result });
+      if (final)
+        break;
+      const spent = performance.now() - began;
+      size = spent < sliceTime / 2 ? Math.min(largestSlice, size * 2)
+        : spent > sliceTime ? Math.max(1, size >> 1) : size;
+      await yieldToPage();
+    }
+    if (session !== this.session)
+      throw replaced();
+    return { stopped: done < lines.length };
   }
 
   // Stops the running and the queued runs between two lines.
   stop() {
-    this.worker.postMessage({ type: 'stop' });
+    ++this.stopGeneration;
+  }
+
+  // An answer that needs the engine, or the fallback when there is none.
+  async ask(question, fallback) {
+    try {
+      await this.ready;
+      return question(this.engine);
+    } catch {
+      return fallback;
+    }
   }
 
   // Resolves with {start, count, names, common} for the word that ends text, with at
   // most limit names.
   complete(text, limit) {
-    return this.request({ type: 'complete', text, limit });
+    // No engine, no names: the line stays as it is.
+    return this.ask((engine) => engine.complete(encoder.encode(text), limit),
+      { start: 0, count: 0, names: [], common: '' });
   }
 
   // Resolves with {row, references, readers} of the variable, or null.
-  async variable(name) {
-    return (await this.request({ type: 'variable', name })).variable;
+  variable(name) {
+    return this.ask((engine) => engine.variable(encoder.encode(name)), null);
   }
 }

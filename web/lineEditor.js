@@ -95,7 +95,7 @@ export class LineEditor {
 
   // The lines that the paste completes are evaluated; what follows the last line feed
   // stays in the line, as at a terminal. The text goes on whole: a paste of many lines
-  // is split only by the engine's worker.
+  // is split only by the engine's host.
   onPaste(event) {
     const text = event.clipboardData.getData('text/plain');
     if (!text.includes('\n'))

@@ -1,5 +1,5 @@
-// The page: wires the engine's worker to the transcript, the line, the sheet and the
-// sessions kept in the browser.
+// The page: wires the engine to the transcript, the line, the sheet and the sessions
+// kept in the browser.
 import { EngineHost } from './engineHost.js';
 import { exampleLines, fillExamples } from './examples.js';
 import { LineEditor } from './lineEditor.js';
@@ -30,7 +30,7 @@ let generation = 0;
 // {id, release}, release letting go of its lock.
 let sessions = null;
 let current = { id: null, release: () => {} };
-// The worker starts an engine of its own; only later sessions need a fresh one.
+// The host starts an engine of its own; only later sessions need a fresh one.
 let firstEngine = true;
 
 function showProgress(done, total) {
@@ -100,9 +100,8 @@ function lineCount(text) {
   return count;
 }
 
-// Evaluates the lines of text as typed or pasted; with store, they are saved as they run. The
-// engine's chunks are shown once a frame: a worker quicker than the screen never holds
-// up the keys typed meanwhile.
+// Evaluates the lines of text as typed or pasted; with store, they are saved as they
+// run. A long run's slices are shown once a frame, and a typed line's result at once.
 async function evaluate(text, { store = true } = {}) {
   const mine = generation;
   ++running;

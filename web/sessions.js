@@ -1,5 +1,5 @@
 // Sessions kept in the browser: every line is saved as it is evaluated, so that a
-// reload, a closed tab or a worker that stopped brings the same session back by running
+// reload, a closed tab or an engine that failed brings the same session back by running
 // its lines again. The last `kept` sessions stay, listed with their first line and time.
 //
 // IndexedDB holds a record per session ({id, created, updated, first, count}) and its
