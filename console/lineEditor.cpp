@@ -67,11 +67,14 @@ int readKey(FILE* stream)
             typeAhead.end = static_cast<std::size_t>(got);
             return typeAhead.keys[0];
         }
-        if (got == 0)
+        // A hung-up terminal reads as empty; Ctrl-D comes as a key in readline's mode.
+        if (got == 0 && hungUp(fd))
+            errno = EIO;
+        else if (got == 0)
             return EOF;
-        if (wouldBlock(errno)) {
+        if (got < 0 && wouldBlock(errno)) {
             waitUntilReady(fd, POLLIN);
-        } else if (errno == EINTR) {
+        } else if (got < 0 && errno == EINTR) {
             rl_check_signals();
         } else {
             readFailure = errno;
@@ -201,7 +204,32 @@ bool waitForKey()
     return ready;
 }
 
+// ----- the terminal's modes ---------------------------------------------------------
+
+// The modes tarsk found the terminal in, given back when it ends.
+termios foundModes{};
+bool modesFound = false;
+
+// Ctrl-C makes the terminal driver throw away the output queued for the terminal,
+// unless NOFLSH is set: the results written just before it would never be seen. The
+// type-ahead that the driver would throw away with it is dropped by discardTypeAhead.
+void keepOutputOnInterrupt()
+{
+    if (tcgetattr(STDIN_FILENO, &foundModes) != 0)
+        return;
+    modesFound = true;
+    termios modes = foundModes;
+    modes.c_lflag |= NOFLSH;
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
 } // namespace
+
+void restoreTerminalModes() noexcept
+{
+    if (modesFound)
+        tcsetattr(STDIN_FILENO, TCSANOW, &foundModes);
+}
 
 int LineEditor::failure() const
 {
@@ -216,6 +244,7 @@ LineEditor::LineEditor(TextOutput& flushBeforeWait) : flushBeforeWait_(flushBefo
     sigemptyset(&interrupt.sa_mask);
     sigaction(SIGINT, &interrupt, &previousInterrupt_);
 
+    keepOutputOnInterrupt();
     rl_readline_name = "tarsk";
     rl_instream = stdin;
     rl_outstream = stdout;
@@ -242,6 +271,7 @@ LineEditor::LineEditor(TextOutput& flushBeforeWait) : flushBeforeWait_(flushBefo
 LineEditor::~LineEditor()
 {
     rl_callback_handler_remove();
+    restoreTerminalModes();
     sigaction(SIGINT, &previousInterrupt_, nullptr);
 }
 

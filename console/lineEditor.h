@@ -18,11 +18,12 @@ namespace tarsk {
 class LineEditor {
 public:
     // Sets readline up: no prompt, names completed from the variable table, history in
-    // memory only, bracketed paste off, Ctrl-C caught. flushBeforeWait is flushed
+    // memory only, bracketed paste off, Ctrl-C caught, and the output queued for the
+    // terminal kept when Ctrl-C comes (NOFLSH). flushBeforeWait is flushed
     // before every wait for a key, since readline writes through C's stdout.
     explicit LineEditor(TextOutput& flushBeforeWait);
 
-    // Gives SIGINT back its former disposition.
+    // Gives SIGINT back its former disposition and the terminal its former modes.
     ~LineEditor();
 
     LineEditor(const LineEditor&) = delete;
@@ -40,5 +41,9 @@ private:
     TextOutput& flushBeforeWait_;
     struct sigaction previousInterrupt_ {};
 };
+
+// Gives the terminal the modes the line editor found it in; for the paths that end
+// the program without the editor's destructor.
+void restoreTerminalModes() noexcept;
 
 } // namespace tarsk

@@ -25,4 +25,13 @@ inline void waitUntilReady(int fd, short events) noexcept
     ::poll(&descriptor, 1, -1);
 }
 
+// Whether the other side of fd hung up: a terminal whose connection went away reads as
+// empty, as at the end of input, but polls as hung up. A read of it is then a failed
+// read (EIO), not the end of input.
+inline bool hungUp(int fd) noexcept
+{
+    pollfd descriptor{fd, POLLIN, 0};
+    return ::poll(&descriptor, 1, 0) > 0 && (descriptor.revents & POLLHUP) != 0;
+}
+
 } // namespace tarsk

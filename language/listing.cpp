@@ -1,5 +1,6 @@
 #include "language/listing.h"
 
+#include "language/frontEndHook.h"
 #include "language/numberFormat.h"
 #include "language/primitives.h"
 #include "language/references.h"
@@ -76,7 +77,9 @@ bool parseListing(Cursor cursor, tarskParser* parser)
         parser->out << "no variable found (try a-z)\n";
         return true;
     }
-    for (auto entry = first; entry != last; ++entry)
+    // A listing of the whole table may be long: on a request to stop, it ends between
+    // two rows, as propagation does between two formulas.
+    for (auto entry = first; entry != last && !stopRequested(); ++entry)
         writeEntry(parser->out, entry->first, entry->second);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,6 +49,13 @@ void startInBackground()
         std::_Exit(127);
     if (input >= 0 && ::dup2(input, STDIN_FILENO) < 0)
         std::_Exit(127);
+    if (!setup.errorPath.empty()) {
+        const int errors = ::open(setup.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errors < 0 || ::dup2(errors, STDERR_FILENO) < 0)
+            std::_Exit(127);
+    }
+    if (setup.ignoreHangUp)
+        ::signal(SIGHUP, SIG_IGN);
     if (setup.inBackground)
         startInBackground();
     ::execle(program, program, static_cast<char*>(nullptr), environment);
@@ -181,6 +189,26 @@ bool TerminalProgram::type(std::string_view keys)
         keys.remove_prefix(static_cast<std::size_t>(put));
     }
     return true;
+}
+
+void TerminalProgram::hangUp()
+{
+    if (master_ >= 0)
+        ::close(master_);
+    master_ = -1;
+    closed_ = true;
+}
+
+int TerminalProgram::queuedOutput() const
+{
+    int queued = 0;
+    return ::ioctl(master_, FIONREAD, &queued) == 0 ? queued : 0;
+}
+
+bool TerminalProgram::localModeSet(unsigned flag) const
+{
+    termios modes{};
+    return ::tcgetattr(master_, &modes) == 0 && (modes.c_lflag & flag) != 0;
 }
 
 int TerminalProgram::exitStatus()

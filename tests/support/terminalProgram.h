@@ -20,6 +20,8 @@ struct TerminalSetup {
     // group, with SIGTTIN and SIGTTOU ignored: reading the terminal then fails with EIO.
     // The process started at the terminal waits for it and ends with its status.
     bool inBackground = false;
+    bool ignoreHangUp = false; // SIGHUP ignored, as under nohup
+    std::string errorPath;     // a file to open as standard error instead of the terminal
 };
 
 class TerminalProgram {
@@ -31,6 +33,8 @@ public:
 
     // Starts the program; false, with errno set, where no pseudo-terminal can be opened.
     bool start(const TerminalSetup& setup);
+    // The process started at the terminal.
+    pid_t pid() const { return child_; }
     // Kills the program unless it has been reaped, and reaps it.
     void stop();
 
@@ -52,6 +56,13 @@ public:
     bool waitUntilCanonicalModeEnds();
     // Writes the keys to the terminal; false when a write fails.
     bool type(std::string_view keys);
+    // Closes the terminal's master side, as a terminal window that is closed does.
+    void hangUp();
+    // How many bytes the program wrote to the terminal that have not been read yet.
+    int queuedOutput() const;
+    // Whether the terminal's local modes now hold flag (such as NOFLSH); false also
+    // when they cannot be read.
+    bool localModeSet(unsigned flag) const;
     // The exit status once the program has ended, 128 and the signal when one ended it,
     // or -1 at the deadline.
     int exitStatus();

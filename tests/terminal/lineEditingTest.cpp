@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <termios.h>
 
 namespace {
 
@@ -40,6 +41,10 @@ protected:
         tarskTest::TerminalSetup setup;
         setup.workDirectory = workDirectory_;
         setup.inBackground = inBackground_;
+        if (ignoreHangUp_) {
+            setup.ignoreHangUp = true;
+            setup.errorPath = workDirectory_ + "/errors";
+        }
         if (pipedInput_ != nullptr) {
             setup.inputPath = workDirectory_ + "/input";
             const int input = ::open(setup.inputPath.c_str(), O_CREAT | O_WRONLY, 0644);
@@ -58,6 +63,7 @@ protected:
         if (!workDirectory_.empty()) {
             std::remove((workDirectory_ + "/beta.txt").c_str());
             std::remove((workDirectory_ + "/input").c_str());
+            std::remove((workDirectory_ + "/errors").c_str());
             ::rmdir(workDirectory_.c_str());
         }
         EXPECT_EQ(transcript().find("\x1b[?2004"), std::string::npos)
@@ -100,10 +106,39 @@ protected:
 
     const std::string& transcript() const { return program_.transcript(); }
 
+    // What the program wrote on standard error, with ignoreHangUp_.
+    std::string errors() const
+    {
+        std::string text;
+        if (FILE* file = std::fopen((workDirectory_ + "/errors").c_str(), "r")) {
+            for (int c; (c = std::fgetc(file)) != EOF;)
+                text += static_cast<char>(c);
+            std::fclose(file);
+        }
+        return text;
+    }
+
+    tarskTest::TerminalProgram& program() { return program_; }
+
+    // Whether the program sleeps in a system call now, rather than running.
+    bool sleeping() const
+    {
+        std::string stat;
+        if (FILE* file = std::fopen(("/proc/" + std::to_string(program_.pid()) + "/stat").c_str(), "r")) {
+            for (int c; (c = std::fgetc(file)) != EOF;)
+                stat += static_cast<char>(c);
+            std::fclose(file);
+        }
+        const std::size_t state = stat.rfind(") ");
+        return state != std::string::npos && stat.compare(state + 2, 1, "S") == 0;
+    }
+
     // Set before SetUp: standard input is a file with this text instead of the terminal.
     const char* pipedInput_ = nullptr;
     // Set before SetUp: the program runs in a background process group.
     bool inBackground_ = false;
+    // Set before SetUp: SIGHUP ignored, standard error in a file (errors()).
+    bool ignoreHangUp_ = false;
 
 private:
     std::string workDirectory_;
@@ -327,6 +362,88 @@ TEST_F(LineEditorSession, CtrlCShowsCaretC)
     waitFor("^C\r\n");
     EXPECT_EQ(transcript(), std::string(banner) + "9*9^C\r\n");
     enter("2+2\r", ">> = 4\r\n\r\n");
+}
+
+} // namespace
+
+// ----- faults that meet a session at a terminal -------------------------------------
+
+namespace {
+
+// SIGHUP ignored, as under nohup: a terminal that hangs up while the program waits for
+// a line fails the read, which is no end of input.
+class HungUpSession : public TerminalSession {
+protected:
+    HungUpSession() { ignoreHangUp_ = true; }
+};
+
+TEST_F(HungUpSession, HangUpIsAReadError)
+{
+    enter("1+1\r", ">> = 2\r\n\r\n");
+    waitUntilReading();
+    program().hangUp();
+    EXPECT_EQ(exitStatus(), 1);
+    EXPECT_EQ(errors(), "tarsk: read error: Input/output error\n");
+}
+
+// While tarsk runs, Ctrl-C leaves the output queued for the terminal alone; at the end
+// the terminal has its modes back.
+TEST_F(LineEditorSession, QueuedOutputIsKeptOnCtrlCWhileTarskRuns)
+{
+    ASSERT_FALSE(program().localModeSet(NOFLSH)) << "the pseudo-terminal starts with NOFLSH";
+    enter("1+1\r", ">> = 2\r\n\r\n");
+    EXPECT_TRUE(program().localModeSet(NOFLSH));
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+    EXPECT_FALSE(program().localModeSet(NOFLSH));
+}
+
+// A listing of 12,000 rows; the terminal is not read meanwhile, so the program stalls on
+// its output long before the end, with output queued for the terminal. Ctrl-C then
+// stops the listing between two rows, and every row up to there arrives: none of the
+// queued ones is lost.
+TEST_F(LineEditorSession, CtrlCStopsAListingBetweenRowsAndLosesNoRow)
+{
+    constexpr int rows = 12000;
+    char name[16];
+    for (int first = 0; first < rows; first += 400) {
+        std::string block;
+        for (int i = first; i < first + 400; ++i) {
+            std::snprintf(name, sizeof name, "v%05d", i);
+            block += std::string(name) + "=0\r";
+        }
+        waitUntilReading();
+        type(block);
+        waitFor(std::string(">> ") + name + "= 0\r\n\r\n");
+    }
+    waitUntilReading();
+    type("!\r");
+    waitFor("v00000\t0 (v00000=0)\r\n");
+    const std::size_t listingStart = transcript().rfind("v00000\t0");
+    // Stalled: what the terminal's reader holds is full, and the program sleeps in a
+    // write, with more output queued behind.
+    for (int wait = 0; wait < 10000 && !(program().queuedOutput() >= 4095 && sleeping()); ++wait)
+        ::usleep(1000);
+    ASSERT_GE(program().queuedOutput(), 4095) << "the listing never stalled";
+    type("\x03");
+    waitFor("interrupted\r\n\r\n");
+
+    std::string listed = transcript().substr(listingStart);
+    for (std::size_t caret; (caret = listed.find("^C")) != std::string::npos;)
+        listed.erase(caret, 2);
+    const std::size_t notice = listed.find("interrupted\r\n");
+    ASSERT_NE(notice, std::string::npos);
+    int row = 0;
+    for (std::size_t at = 0; at < notice; ++row) {
+        std::snprintf(name, sizeof name, "v%05d", row);
+        const std::string expected = std::string(name) + "\t0 (" + name + "=0)\r\n";
+        ASSERT_EQ(listed.substr(at, expected.size()), expected) << "row " << row;
+        at += expected.size();
+    }
+    EXPECT_LT(row, rows) << "the listing was not stopped";
+    EXPECT_GT(row, 2048 / 22) << "the rows queued at Ctrl-C were lost";
+    enter("!v11999\r", "v11999\t0 (v11999=0)\r\n\r\n");
 }
 
 } // namespace
