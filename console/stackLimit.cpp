@@ -29,11 +29,11 @@ namespace {
 // AddressSanitizer are about four times as large.
 #ifdef TARSK_ADDRESS_SANITIZER
 constexpr rlim_t deepestEvaluation = 4 * 1024 * 1024;
-constexpr std::size_t touchedAtStart = 1280 * 1024;
+constexpr std::size_t touchedAtStart = 1536 * 1024;
 constexpr std::size_t belowLastBracket = 48 * 1024;
 #else
 constexpr rlim_t deepestEvaluation = 1024 * 1024;
-constexpr std::size_t touchedAtStart = 320 * 1024;
+constexpr std::size_t touchedAtStart = 384 * 1024;
 constexpr std::size_t belowLastBracket = 24 * 1024;
 #endif
 

@@ -75,18 +75,32 @@ while [ $((high - low)) -gt 1 ]; do
 done
 least=$high
 
-# Going down, the first status other than 1 is the dynamic loader's failure (127, or a
-# crash inside it that no program can prevent); an abort (134) would be the program's.
+# Going down, the program stops at once with "tarsk: out of memory" and status 1, until
+# the dynamic loader fails (127, or a crash inside it just above where it fails
+# outright, which no program can prevent). The start's needs vary by a few KiB from run
+# to run with where the kernel places the stack, so a start just under the least limit
+# found may still succeed. What the start needs beyond loading (the stack it touches,
+# the buffers) is at most 640 KiB.
 stops=0
 limit=$((least - 1))
-while runUnder "$limit" /dev/null && [ "$status" -eq 1 ]; do
-    [ "$(cat "$work/errors")" = "tarsk: out of memory" ] ||
-        fail "under ulimit -v $limit the start failed otherwise"
-    stops=$((stops + 1))
+while :; do
+    runUnder "$limit" /dev/null
+    case $status in
+    0) [ $((least - limit)) -le 24 ] ||
+           fail "under ulimit -v $limit, $((least - limit)) KiB below the least limit, tarsk started" ;;
+    1) [ "$(cat "$work/errors")" = "tarsk: out of memory" ] ||
+           fail "under ulimit -v $limit the start failed otherwise"
+       stops=$((stops + 1)) ;;
+    127) break ;;
+    *) runUnder $((limit - 2)) /dev/null
+       [ "$status" -eq 127 ] || fail "under ulimit -v $limit the start crashed above the loader's limit"
+       break ;;
+    esac
     limit=$((limit - 2))
 done
-[ "$stops" -gt 0 ] || fail "just under ulimit -v $least the start ended with status $status"
-[ "$status" -ne 134 ] || fail "under ulimit -v $limit the program aborted"
+[ "$stops" -gt 0 ] || fail "under ulimit -v $least and below no start stopped with the notice"
+beyondLoading=$((least - limit))
+[ "$beyondLoading" -le 640 ] || fail "the start needs $beyondLoading KiB beyond loading"
 
 awk 'BEGIN { print "a0=1"; for (i = 1; i < 3000; i++) printf "a%d=a%d+1\n", i, i - 1
              print "a0=2"; print "!a1-a3"; print "1+1" }' >"$work/chain"
@@ -105,4 +119,4 @@ for step in $(seq 0 127); do
     fi
 done
 [ "$abandoned" -gt 0 ] || fail "no limit from $least KiB up made a line fail"
-echo "least limit $least KiB; $stops limits below it stop at start; $abandoned of 128 above abandon lines"
+echo "least limit $least KiB, $beyondLoading KiB above the loader's; $stops limits below it stop at start; $abandoned of 128 above abandon lines"
