@@ -143,7 +143,7 @@ TEST(StackDepth, StatedNeedIsEnough)
         top += std::string(*variable).size() + 1 + sizeof(char*);
     ProgramSetup setup;
     setup.input = allOpen + "\n";
-    setup.stackLimitKiB = 272 + static_cast<long>((top + 1023) / 1024);
+    setup.stackLimitKiB = TARSK_STATED_STACK_NEED_KIB + static_cast<long>((top + 1023) / 1024);
     for (int run = 0; run < 10; ++run) {
         const ProgramRun deep = runProgram(setup);
         EXPECT_EQ(deep.output, banner + std::string(1047, ' ') + ".. " + identifierExpected + "\n\n");

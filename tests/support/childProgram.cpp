@@ -15,10 +15,6 @@
 
 namespace tarskTest {
 
-const std::string banner = "Tarsk toy language: enter simple formula (e.g. x=3/0 ), \n"
-                           "print statement !, or just expression e.g. 3*(5+x)\n"
-                           "\n";
-
 ScratchFile::ScratchFile()
 {
     char name[] = "/tmp/tarsk-program-XXXXXX";

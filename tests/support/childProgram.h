@@ -91,7 +91,10 @@ ProgramRun runProgram(const ProgramSetup& setup);
 // Everything read from fd until the end of its data.
 std::string readToEnd(int fd);
 
-// The two banner lines and the empty line that open every session.
-extern const std::string banner;
+// The two banner lines and the empty line that open every session. Inline, so that it is
+// made before any test file's own constants that are built from it.
+inline const std::string banner = "Tarsk toy language: enter simple formula (e.g. x=3/0 ), \n"
+                                  "print statement !, or just expression e.g. 3*(5+x)\n"
+                                  "\n";
 
 } // namespace tarskTest
