@@ -136,6 +136,8 @@ int integerKind(double y)
 // x^y for x > 0, x != 1, both finite, y != 0.
 double positivePower(double x, double y)
 {
+    if (y == 0.5)
+        return std::sqrt(x);
     double result;
     if (powerPaths::fastPower(x, y, result) || powerPaths::exactPower(x, y, result))
         return result;
@@ -148,6 +150,14 @@ double positivePower(double x, double y)
 // for every level of nesting.
 [[gnu::noinline]] double power(double x, double y)
 {
+    // One correctly rounded operation each, for every x: the squares of the expressions
+    // people type most.
+    if (y == 2)
+        return x * x;
+    if (y == 1)
+        return x;
+    if (y == -1)
+        return 1 / x;
     if (y == 0 || x == 1)
         return 1;
     if (std::isnan(x) || std::isnan(y))

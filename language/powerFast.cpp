@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace tarsk::powerPaths {
@@ -173,6 +174,42 @@ bool roundTiny(double hi, double lo, double err, int e, double& result)
     return true;
 }
 
+// a * b for double-doubles, within 2^-104 of it.
+template <bool fused>
+[[gnu::always_inline]] inline DD multiply(DD a, DD b)
+{
+    const DD p = twoProduct<fused>(a.hi, b.hi);
+    return fastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+// x^n for an integer 3 <= n <= 64 by squaring in double-double: at most eleven products,
+// within 2^-100 of x^n, and the test takes 2^-95. False when the rounding stays open or
+// x^n (and so some power on the way) could leave the range where the products are exact.
+template <bool fused>
+[[gnu::always_inline]] inline bool integerPower(double x, int n, double& result)
+{
+    int exponent;
+    std::frexp(x, &exponent);
+    if (std::abs(exponent) * n > 900)
+        return false;
+    DD square = {x, 0};
+    DD product = {1, 0};
+    for (;;) {
+        if ((n & 1) != 0)
+            product = multiply<fused>(product, square);
+        n >>= 1;
+        if (n == 0)
+            break;
+        square = multiply<fused>(square, square);
+    }
+    const double err = std::fabs(product.hi) * 0x1p-95;
+    const double below = product.hi + (product.lo - err);
+    if (below != product.hi + (product.lo + err))
+        return false;
+    result = below;
+    return true;
+}
+
 // ln x, as logDoubleDouble.
 template <bool fused>
 [[gnu::always_inline]] inline DD logWith(double x)
@@ -218,6 +255,8 @@ template <bool fused>
 template <bool fused>
 [[gnu::always_inline]] inline bool fastPowerWith(double x, double y, double& result)
 {
+    if (y >= 3 && y <= 64 && y == static_cast<int>(y) && integerPower<fused>(x, static_cast<int>(y), result))
+        return true;
     const DD logX = logWith<fused>(x);
     const double estimate = y * logX.hi;
     // e^710 overflows, and e^-746 is below half the least subnormal, by far more than
