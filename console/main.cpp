@@ -41,13 +41,17 @@ void reportFailure(const char* what, int error)
 
 #ifdef TARSK_LINE_EDITOR_READLINE
 // A person at a terminal gets the line editor; piped or redirected input is read as it is.
-// Without the shared library of readline the terminal is read as a pipe is, after a
-// notice: the session is the same but for the editing keys.
+// Without the shared library of readline, or under a stack limit too low for it, the
+// terminal is read as a pipe is, after a notice: the session is the same but for the
+// editing keys.
 bool editsLines()
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return false;
-    const char* failure = tarsk::loadReadline(tarsk::readlineLibrary);
+    // readline needs more stack than the rest of a session outside its deepest lines.
+    const char* failure = tarsk::roomForLineEditor()
+                              ? tarsk::loadReadline(tarsk::readlineLibrary)
+                              : "the stack limit is too low for it";
     if (failure != nullptr)
         std::fprintf(stderr, "tarsk: line editing is off: %s\n", failure);
     return failure == nullptr;

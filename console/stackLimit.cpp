@@ -27,6 +27,15 @@ namespace {
 // below the frame of the last bracket that opens: the rules under it, a diagnostic and
 // the unwinding of its exception, a new variable, a signal handler. Frames under
 // AddressSanitizer are about four times as large.
+// What the line editor needs below the session's frame: reading the terminal's
+// description takes it some 110 KiB (it crashed under hard limits of 104 KiB and less,
+// and ran under 112 KiB), asked for here with a margin.
+#ifdef TARSK_ADDRESS_SANITIZER
+constexpr std::size_t lineEditorNeed = 768 * 1024;
+#else
+constexpr std::size_t lineEditorNeed = 192 * 1024;
+#endif
+
 #ifdef TARSK_ADDRESS_SANITIZER
 constexpr rlim_t deepestEvaluation = 4 * 1024 * 1024;
 constexpr std::size_t touchedAtStart = 1536 * 1024;
@@ -69,6 +78,9 @@ bool stackBottom(std::uintptr_t& bottom)
     return true;
 }
 
+// The lowest address the stack may grow to, once prepareStack found a limit; else 0.
+std::uintptr_t limitedBottom = 0;
+
 // Writes a byte to every page of the stack from just below the caller's frame down to
 // bottom, so that the kernel maps them now; it never unmaps them. The lowest address
 // written to.
@@ -105,10 +117,19 @@ bool prepareStack()
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     std::uintptr_t bottom = here - touchedAtStart;
     std::uintptr_t limited = 0;
-    if (stackBottom(limited) && limited > bottom)
-        bottom = limited;
+    if (stackBottom(limited)) {
+        limitedBottom = limited;
+        if (limited > bottom)
+            bottom = limited;
+    }
     stackFloor = touchStackDownTo(bottom) + belowLastBracket;
     return true;
+}
+
+bool roomForLineEditor()
+{
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    return limitedBottom == 0 || (here > limitedBottom && here - limitedBottom >= lineEditorNeed);
 }
 
 } // namespace tarsk

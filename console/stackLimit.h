@@ -19,4 +19,8 @@ namespace tarsk {
 // nothing done, when the address space has no room for that stack.
 bool prepareStack();
 
+// Whether the stack below the caller's frame has room for the line editor, which
+// needs more than the rest of a session outside its deepest lines.
+bool roomForLineEditor();
+
 } // namespace tarsk

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -56,6 +57,12 @@ void startInBackground()
     }
     if (setup.ignoreHangUp)
         ::signal(SIGHUP, SIG_IGN);
+    if (setup.stackLimitKiB > 0) {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(setup.stackLimitKiB) * 1024;
+        if (::setrlimit(RLIMIT_STACK, &limit) != 0)
+            std::_Exit(127);
+    }
     if (setup.inBackground)
         startInBackground();
     ::execle(program, program, static_cast<char*>(nullptr), environment);

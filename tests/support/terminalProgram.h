@@ -22,6 +22,7 @@ struct TerminalSetup {
     bool inBackground = false;
     bool ignoreHangUp = false; // SIGHUP ignored, as under nohup
     std::string errorPath;     // a file to open as standard error instead of the terminal
+    long stackLimitKiB = 0;    // a stack limit, soft and hard; 0 keeps the test's
 };
 
 class TerminalProgram {

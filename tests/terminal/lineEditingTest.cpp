@@ -45,6 +45,7 @@ protected:
             setup.ignoreHangUp = true;
             setup.errorPath = workDirectory_ + "/errors";
         }
+        setup.stackLimitKiB = stackLimitKiB_;
         if (pipedInput_ != nullptr) {
             setup.inputPath = workDirectory_ + "/input";
             const int input = ::open(setup.inputPath.c_str(), O_CREAT | O_WRONLY, 0644);
@@ -139,6 +140,8 @@ protected:
     bool inBackground_ = false;
     // Set before SetUp: SIGHUP ignored, standard error in a file (errors()).
     bool ignoreHangUp_ = false;
+    // Set before SetUp: a stack limit, soft and hard.
+    long stackLimitKiB_ = 0;
 
 private:
     std::string workDirectory_;
@@ -384,6 +387,31 @@ TEST_F(HungUpSession, HangUpIsAReadError)
     program().hangUp();
     EXPECT_EQ(exitStatus(), 1);
     EXPECT_EQ(errors(), "tarsk: read error: Input/output error\n");
+}
+
+// Under a stack limit of 64 KiB, too low for the line editor, the terminal is read as a
+// pipe is, which the user is told once; the session works as it does there.
+class SmallStackSession : public TerminalSession {
+protected:
+    SmallStackSession()
+    {
+        ignoreHangUp_ = true;
+        stackLimitKiB_ = 64;
+    }
+};
+
+TEST_F(SmallStackSession, TerminalIsReadWithoutTheLineEditor)
+{
+    waitFor(banner);
+    type("1+1\r");
+    waitFor(">> = 2\r\n\r\n");
+    type("2*3\r");
+    waitFor(">> = 6\r\n\r\n");
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+    EXPECT_EQ(errors(), hasLineEditor
+                            ? "tarsk: line editing is off: the stack limit is too low for it\n"
+                            : "");
 }
 
 // While tarsk runs, Ctrl-C leaves the output queued for the terminal alone; at the end
