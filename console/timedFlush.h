@@ -1,9 +1,10 @@
 // How long the output of a finished line may wait in the output buffer.
 //
 // While input keeps tarsk busy, output collects in one buffer (console/output.h); a kill
-// would take what it holds along. So the line loop at the end of every line, and
-// propagation before every formula it evaluates again, write the buffer out once it
-// holds output maxOutputAge old: one long line does not hold back the results of the
+// would take what it holds along. So the line loop at the end of every line,
+// propagation before every formula it evaluates again, and the table during its long
+// stretches of work (table/progress.h), write the buffer out once it holds output
+// maxOutputAge old: one long line does not hold back the results of the
 // lines before it either. The console names its stream once; until then, as in the
 // tests and the page, flushOutputWhenDue does nothing.
 #pragma once

@@ -1,5 +1,7 @@
 #include "language/frontEndHook.h"
 
+#include "table/progress.h"
+
 namespace tarsk {
 
 namespace {
@@ -11,6 +13,9 @@ FrontEndHook installed;
 void installFrontEndHook(const FrontEndHook& hook) noexcept
 {
     installed = hook;
+    // The table's long stretches of work (the index's growth, a large snapshot) ask
+    // the front end too, as propagation does before each formula.
+    installTableProgress(hook.flushWhenDue);
 }
 
 bool stopRequested() noexcept

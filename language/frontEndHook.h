@@ -22,8 +22,9 @@ void installFrontEndHook(const FrontEndHook& hook) noexcept;
 // formula it would evaluate again, the session at the end of each line.
 bool stopRequested() noexcept;
 
-// Lets the front end write out waiting output: between lines, and before each formula
-// that propagation evaluates again.
+// Lets the front end write out waiting output: between lines, before each formula that
+// propagation evaluates again, and during the table's long stretches of work
+// (table/progress.h).
 void flushWhenDue();
 
 } // namespace tarsk

@@ -1,5 +1,6 @@
 #include "table/nameIndex.h"
 
+#include "table/progress.h"
 #include "table/variableTable.h"
 
 #include <utility>
@@ -40,9 +41,12 @@ void NameIndex::reserve(std::size_t count)
     while (2 * (used_ + count) > size)
         size *= 2;
     std::vector<Cell> grown(size);
-    for (const Cell& cell : cells_)
-        if (cell.slot != nullptr)
-            place(grown, cell);
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (i % progressStep == progressStep - 1)
+            reportTableProgress();
+        if (cells_[i].slot != nullptr)
+            place(grown, cells_[i]);
+    }
     cells_ = std::move(grown);
 }
 

@@ -1,5 +1,6 @@
 #include "table/readerSnapshot.h"
 
+#include "table/progress.h"
 #include "table/variableTable.h"
 
 namespace tarsk {
@@ -29,6 +30,8 @@ ReaderSnapshot::ReaderSnapshot(std::string_view name)
     // The texts are shared in a walk of their own, which finds each slot, and then its
     // text, in the cache.
     for (std::size_t i = 0; i < readers_.size(); ++i) {
+        if (i % progressStep == progressStep - 1)
+            reportTableProgress();
         if (i + 2 * ahead < readers_.size())
             prefetch(readers_[i + 2 * ahead].slot);
         if (i + ahead < readers_.size())
