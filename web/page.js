@@ -2,6 +2,7 @@
 // kept in the browser.
 import { EngineHost } from './engineHost.js';
 import { exampleLines, fillExamples } from './examples.js';
+import { Layout } from './layout.js';
 import { LineEditor } from './lineEditor.js';
 import { keepOffline } from './offline.js';
 import { claim, newSessionId, Sessions } from './sessions.js';
@@ -22,7 +23,17 @@ const engine = new EngineHost();
 const transcript = new Transcript($('transcript'));
 const sheet = new Sheet($('sheet'), $('sheet-summary'), $('relations'),
   { variable: (name) => engine.variable(name) });
+// Each message appears next to what it is about: runs below the line, links beside the
+// link, sessions beside the buttons that start them.
 const status = $('status');
+const layout = new Layout({
+  main: document.querySelector('main'),
+  tabs: document.querySelector('.tabs'),
+  scrollers: { 'session-panel': $('transcript'), 'sheet-panel': document.querySelector('.sheet-scroll') },
+  line: $('line'),
+  sheetFocus: () => (document.querySelector('#sheet tbody button[aria-pressed="true"]')
+    ?? document.querySelector('#sheet tbody button') ?? $('sheet-summary')).focus(),
+});
 // Runs under way in this session; a new session starts again from none.
 let running = 0;
 let generation = 0;
@@ -41,9 +52,11 @@ function showProgress(done, total) {
   $('progress-text').textContent = `${done.toLocaleString('en')} of ${total.toLocaleString('en')} lines`;
 }
 
-function say(text) {
-  status.textContent = text;
+function say(text, where = status) {
+  where.textContent = text;
 }
+
+const sayOfSession = (text) => say(text, $('session-status'));
 
 // Said once: from then on the session goes on in this tab only.
 function storageFailed(reason) {
@@ -161,6 +174,8 @@ async function freshSession(id, release) {
   document.body.classList.remove('busy');
   $('progress-area').hidden = true;
   $('share-area').hidden = true;
+  say('');
+  layout.show('session-panel', false);
   document.body.dataset.ready = 'false';
   transcript.clear();
   editor.forget();
@@ -260,9 +275,9 @@ $('share').addEventListener('click', async () => {
   field.select();
   try {
     await navigator.clipboard.writeText(link);
-    say('Link copied.');
+    say('Link copied.', $('share-status'));
   } catch {
-    say('Link ready to copy.');
+    say('Link ready to copy.', $('share-status'));
   }
 });
 
@@ -288,7 +303,7 @@ async function whenReady(work) {
 
 $('new-session').addEventListener('click', () => whenReady(async () => {
   await newSession();
-  say('New session.');
+  sayOfSession('New session.');
   $('line').focus();
 }));
 
@@ -296,7 +311,7 @@ fillExamples($('examples').querySelector('.example-list'), (name, title) => {
   $('examples').close();
   whenReady(async () => {
     await newSession(exampleLines(name));
-    say(`Example: ${title}.`);
+    sayOfSession(`Example: ${title}.`);
     $('line').focus();
   });
 });
@@ -365,22 +380,22 @@ $('session-list').addEventListener('click', async (event) => {
   if (button.classList.contains('delete')) {
     await sessions.remove(id);
     await listSessions();
-    say('Session deleted.');
+    sayOfSession('Session deleted.');
     return;
   }
   const release = await claim(id);
   if (!release) {
-    say('That session is open in another tab.');
+    sayOfSession('That session is open in another tab.');
     return;
   }
   await whenReady(async () => {
     const count = await restore(id, release);
-    say(`Session restored: ${count.toLocaleString('en')} line${count === 1 ? '' : 's'}.`);
+    sayOfSession(`Session restored: ${count.toLocaleString('en')} line${count === 1 ? '' : 's'}.`);
   });
   await listSessions();
   $('line').focus();
 });
 
 whenReady(startPage)
-  .then(() => keepOffline(say))
+  .then(() => keepOffline(sayOfSession))
   .catch((error) => say(`The engine could not start: ${error.message}.`));

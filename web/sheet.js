@@ -28,6 +28,21 @@ function spacer() {
   return tr;
 }
 
+// A formula as text with a break opportunity after every operator, so that a narrow
+// column wraps it between the terms and never inside a name or a number.
+function formulaPieces(formula) {
+  const pieces = [];
+  let start = 0;
+  // The sign of an exponent (1e-5) belongs to its number.
+  for (const match of formula.matchAll(/(?:(?<![0-9.][eE])[-+]|[*\/^=(])+/g)) {
+    const end = match.index + match[0].length;
+    pieces.push(formula.slice(start, end), document.createElement('wbr'));
+    start = end;
+  }
+  pieces.push(formula.slice(start));
+  return pieces;
+}
+
 export class Sheet {
   // variable(name) resolves with the engine's {row, references, readers} of a variable.
   constructor(table, summary, relations, { variable }) {
@@ -188,15 +203,22 @@ export class Sheet {
       rows.push(this.rowElement(this.rows[i], i));
     rows.push(this.below);
     this.body.replaceChildren(...rows);
+    // Formulas wrap, so rows differ in height: the spacers go by the mean of those drawn
+    // (while the sheet is shown: hidden, every row is 0 px high).
+    const mean = (this.below.offsetTop - this.above.offsetTop - this.above.offsetHeight) / (end - first);
+    if (mean > 0)
+      this.rowHeight = mean;
     if (focusName !== undefined)
       this.body.querySelector(`button[data-name="${CSS.escape(focusName)}"]`)?.focus({ preventScroll: true });
   }
 
-  // The height of one row, from a row drawn for the purpose.
+  // The height of one row, from a row drawn for the purpose beside the others, which
+  // stay, so that the scroll place stays too (0 while the sheet is hidden).
   measure() {
     const probe = this.rowElement(this.rows[0], 0);
-    this.body.replaceChildren(probe);
+    this.body.append(probe);
     this.rowHeight = probe.getBoundingClientRect().height;
+    probe.remove();
   }
 
   rowElement(row, index) {
@@ -231,7 +253,7 @@ export class Sheet {
     }
     const formula = document.createElement('td');
     formula.className = 'formula';
-    formula.textContent = row[FORMULA];
+    formula.append(...formulaPieces(row[FORMULA]));
     formula.title = row[FORMULA];
     tr.append(name, value, formula);
     return tr;

@@ -8,6 +8,7 @@ import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { idle, launch, openPage, pageDir, paste, ready, serve } from './harness.js';
+import { axeViolations, boundaryFailures, clippedElements, inView } from './screen.js';
 
 const sessions = join(dirname(fileURLToPath(import.meta.url)), '../../tests/sessions');
 const screenshots = process.env.TARSK_SCREENSHOTS ?? join(pageDir, '..', 'screenshots');
@@ -341,7 +342,7 @@ test('every example opens as a new session and shows what the console prints', a
   for (const [index, name] of ['follow', 'warnings', 'listing', 'budget'].entries()) {
     await page.locator('#open-examples').click();
     await page.locator(`#examples button[data-example="${name}"]`).click();
-    await page.waitForFunction((text) => document.getElementById('status').textContent === text,
+    await page.waitForFunction((text) => document.getElementById('session-status').textContent === text,
       `Example: ${titles[index]}.`);
     await idle(page);
     await expectFocus(page, 'line');
@@ -356,6 +357,10 @@ test('every example opens as a new session and shows what the console prints', a
   // The last example's table, not the one before it.
   assert.equal(await page.locator('#sheet tbody th', { hasText: /^left$/ }).count(), 0);
   assert.equal(await page.locator('#sheet tbody tr:not(.spacer)').count(), 13);
+  // The budget left a11 behind a10 (a12 agrees with a11): marked in words, with a border
+  // that stands out.
+  assert.deepEqual(await page.locator('#sheet tbody tr.stale th').allTextContents(), ['a11']);
+  assert.deepEqual(await boundaryFailures(page), []);
   await page.close();
 });
 
@@ -412,7 +417,7 @@ test('offline: a reload without a network works; a new build replaces the cached
     assert.equal(await transcript(page), banner + '1+1\n>> = 2\n\n');
     await page.locator('#open-examples').click();
     await page.locator('#examples button[data-example="follow"]').click();
-    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Example'));
+    await page.waitForFunction(() => document.getElementById('session-status').textContent.startsWith('Example'));
     await idle(page);
     assert.deepEqual(await downloaded(page, '#download'), readFileSync(join(sessions, 'examples/follow.out')));
 
@@ -428,7 +433,7 @@ test('offline: a reload without a network works; a new build replaces the cached
     await page.reload();
     await page.waitForSelector('body[data-ready="true"]');
     assert.match(await page.title(), /^tarsk in/);
-    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('A new version'));
+    await page.waitForFunction(() => document.getElementById('session-status').textContent.startsWith('A new version'));
     assert.notEqual(oldCache, 'tarsk-rebuilt');
     await page.waitForFunction(async () => (await caches.keys()).join() === 'tarsk-rebuilt');
     await site.close();
@@ -510,25 +515,109 @@ test('the dependency view: an arrowhead each, long columns collapsed, the whole 
   await page.close();
 });
 
-test('screenshots at desktop and phone width, light and dark', async () => {
+// The widths of the screenshots in doc/, each in light and dark.
+const screens = [[320, 640], [360, 740], [768, 1024], [1440, 900], [2560, 1440]];
+
+test('every width from 320 px: nothing cut off, the line in view, contrast; the screenshots', async () => {
   mkdirSync(screenshots, { recursive: true });
-  const lines = 'price=12.5\ntotal=price*qty\ntax=total*0.2\n1/0\n!\nqty=4';
-  for (const [name, viewport, colorScheme] of [
-    ['desktop', { width: 1280, height: 800 }, 'light'],
-    ['desktop-dark', { width: 1280, height: 800 }, 'dark'],
-    ['phone', { width: 360, height: 740 }, 'light'],
-    ['phone-dark', { width: 360, height: 740 }, 'dark'],
-  ]) {
-    const page = await open({ viewport, colorScheme }, '#lines=' + encodeURIComponent(lines));
-    await page.locator('#sheet tbody button', { hasText: 'total' }).click();
-    await page.locator('#line').fill('1+TOT');
-    await page.locator('#line').focus();
-    // Nothing wider than the screen but the transcript, which scrolls on its own.
-    const width = await page.evaluate(() => document.documentElement.scrollWidth);
-    assert.ok(width <= viewport.width, `page is ${width} px wide at ${viewport.width} px`);
-    await page.screenshot({ path: join(screenshots, `${name}.png`), fullPage: name.startsWith('phone') });
-    await page.close();
+  const lines = 'price=12.5\ntotal=price*qty\ntax=total*0.2\n1/0\n!\nprincipal=1000\nrate=0.05\nyears=10\n' +
+    'total=principal*(1+rate)^years\nx=3+\nqty=4\n';
+  for (const [width, height] of screens) {
+    for (const colorScheme of ['light', 'dark']) {
+      const where = `${width} px, ${colorScheme}`;
+      const page = await open({ viewport: { width, height }, colorScheme }, '#lines=' + encodeURIComponent(lines));
+      await page.locator('#line').fill('1+TOT');
+      await page.locator('#line').focus();
+      assert.deepEqual(await clippedElements(page), [], where);
+      const pageWidth = await page.evaluate(() => document.documentElement.scrollWidth);
+      assert.ok(pageWidth <= width, `the page is ${pageWidth} px wide at ${where}`);
+      // While typing: the line and the end of the transcript in view.
+      assert.equal(await inView(page.locator('#line')), true, where);
+      assert.equal(await inView(page.locator('#transcript')), true, where);
+      assert.equal(await page.locator('#transcript').evaluate((box) =>
+        box.scrollTop + box.clientHeight >= box.scrollHeight - 1), true, where);
+      assert.deepEqual(await boundaryFailures(page), [], where);
+      assert.deepEqual(await axeViolations(page), [], where);
+      await page.screenshot({ path: join(screenshots, `web-${width}-${colorScheme}.png`) });
+      // The sheet, a tap away on a narrow screen and in view beside or below the line on
+      // a wider one.
+      if (width < 600)
+        await page.locator('#tab-sheet').click();
+      assert.equal(await inView(page.locator('#sheet tbody tr').first()), true, where);
+      await page.locator('#sheet tbody button', { hasText: /^total$/ }).click();
+      assert.deepEqual(await clippedElements(page), [], `${where}, the sheet`);
+      assert.deepEqual(await boundaryFailures(page), [], `${where}, the sheet`);
+      assert.deepEqual(await axeViolations(page), [], `${where}, the sheet`);
+      if (width < 600)
+        await page.screenshot({ path: join(screenshots, `web-${width}-${colorScheme}-sheet.png`) });
+      await page.close();
+    }
   }
+});
+
+test('formulas wrap between terms, never inside a name', async () => {
+  const page = await open({ viewport: { width: 360, height: 740 } });
+  await type(page, 'compounded=principal*(1+monthlyrate)^numberofmonths-downpayment/2');
+  await page.locator('#tab-sheet').click();
+  const lines = await page.locator('#sheet tbody tr', { hasText: 'compounded=' }).locator('td.formula')
+    .evaluate((cell) => {
+      // Each character's line, by the top of its box.
+      const text = cell.textContent;
+      const range = document.createRange();
+      const tops = [];
+      let node;
+      const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+      while ((node = walker.nextNode())) {
+        for (let i = 0; i < node.length; ++i) {
+          range.setStart(node, i);
+          range.setEnd(node, i + 1);
+          tops.push(Math.round(range.getBoundingClientRect().top));
+        }
+      }
+      const rows = [];
+      [...text].forEach((c, i) => {
+        if (i === 0 || tops[i] !== tops[i - 1])
+          rows.push('');
+        rows[rows.length - 1] += c;
+      });
+      return rows;
+    });
+  assert.ok(lines.length > 1, `one line: ${lines}`);
+  for (const line of lines.slice(0, -1))
+    assert.match(line, /[-+*/^=(]$/, `a line ends inside a name: ${lines.join(' | ')}`);
+  await page.close();
+});
+
+test('a narrow screen: two tabs that keep their scroll place; Alt+V and Alt+L; messages by their control', async () => {
+  const page = await open({ viewport: { width: 360, height: 740 } });
+  await paste(page, Array.from({ length: 200 }, (_, i) => `n${i}=${i}`).join('\n') + '\n');
+  await idle(page);
+  const sheetBox = page.locator('.sheet-scroll');
+  assert.equal(await sheetBox.isVisible(), false);
+  await page.keyboard.press('Alt+V');
+  assert.equal(await sheetBox.isVisible(), true);
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.name), 'n0');
+  assert.equal(await page.locator('#tab-sheet').getAttribute('aria-selected'), 'true');
+  await sheetBox.evaluate((box) => { box.scrollTop = 900; });
+  await page.keyboard.press('Alt+L');
+  await expectFocus(page, 'line');
+  assert.equal(await sheetBox.isVisible(), false);
+  // The transcript grows while the sheet is away, and is at its end again on return.
+  await type(page, 'n0=7');
+  await page.locator('#tab-sheet').click();
+  assert.equal(await sheetBox.evaluate((box) => box.scrollTop), 900);
+  await page.locator('#tab-sheet').press('ArrowLeft');
+  await expectFocus(page, 'tab-session');
+  assert.equal(await page.locator('#transcript').evaluate((box) =>
+    box.scrollTop + box.clientHeight >= box.scrollHeight - 1), true);
+  assert.match(await transcript(page), /n0=7\n>> n0= 7\n\n$/);
+  // The share link's message next to the link.
+  await page.locator('#share').click();
+  await page.waitForFunction(() => document.getElementById('share-status').textContent !== '');
+  const [button, message] = await Promise.all(['#share-link', '#share-status'].map((selector) =>
+    page.locator(selector).boundingBox()));
+  assert.ok(Math.abs(message.y - button.y) < 60, `the message is ${message.y - button.y} px away`);
+  await page.close();
 });
 
 test('no console error, no page error, no request after loading', () => {
