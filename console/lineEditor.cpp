@@ -93,6 +93,19 @@ int keysWaiting()
     return keysRead() || ::poll(&input, 1, 0) > 0;
 }
 
+// ----- the terminal's mode ---------------------------------------------------------
+
+// readline leaves its mode of the terminal after every line. Between the lines of a
+// paste, whose keys are read already, the terminal stays in it: changing its settings
+// twice was most of what a pasted line cost. readline enters the mode again only where
+// it left it. When readline handles a signal, the mode is left as always.
+void leaveEditingMode()
+{
+    if (keysRead() && !RL_ISSTATE(RL_STATE_SIGHANDLER))
+        return;
+    rl_deprep_terminal();
+}
+
 // ----- the line handler -------------------------------------------------------------
 
 bool lineArrived = false;
@@ -182,15 +195,37 @@ void discardTypeAhead()
     rl_clear_pending_input();
 }
 
+// ----- output -----------------------------------------------------------------------
+
+// readline's output stream: what it writes joins the session's output in its buffer, in
+// the order of both, and goes out with it before the program waits for a key. A paste
+// then costs the terminal a few large writes instead of two or more for every line.
+ssize_t writeToOutput(void* output, const char* text, std::size_t size)
+{
+    static_cast<TextOutput*>(output)->write(text, size);
+    return static_cast<ssize_t>(size);
+}
+
+FILE* openOutputStream(TextOutput& output)
+{
+    FILE* stream = fopencookie(&output, "w", {nullptr, writeToOutput, nullptr, nullptr});
+    if (stream == nullptr)
+        throw std::bad_alloc();
+    return stream;
+}
+
 // ----- waiting ----------------------------------------------------------------------
 
 // False when a signal came first; true when a key, the end of input or an error can be
-// read. Signals stay blocked from the test for a pending one until ppoll unblocks them,
-// so none slips in between.
-bool waitForKey()
+// read. Keys already read need no wait; before one, everything written goes out.
+// Signals stay blocked from the test for a pending one until ppoll unblocks them, so
+// none slips in between.
+bool waitForKey(TextOutput& output)
 {
     if (keysRead())
         return true;
+    std::fflush(rl_outstream);
+    output.flush();
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
@@ -236,7 +271,7 @@ int LineEditor::failure() const
     return readFailure;
 }
 
-LineEditor::LineEditor(TextOutput& flushBeforeWait) : flushBeforeWait_(flushBeforeWait)
+LineEditor::LineEditor(TextOutput& output) : output_(output), stream_(openOutputStream(output))
 {
     // readline passes the signals it catches on to this handler once it has cleaned up.
     struct sigaction interrupt {};
@@ -247,10 +282,11 @@ LineEditor::LineEditor(TextOutput& flushBeforeWait) : flushBeforeWait_(flushBefo
     keepOutputOnInterrupt();
     rl_readline_name = "tarsk";
     rl_instream = stdin;
-    rl_outstream = stdout;
+    rl_outstream = stream_;
     rl_change_environment = 0;
     rl_persistent_signal_handlers = 1;
     rl_getc_function = readKey;
+    rl_deprep_term_function = leaveEditingMode;
     rl_input_available_hook = keysWaiting;
     rl_attempted_completion_function = completeName;
     rl_completion_entry_function = noCompletion;
@@ -271,20 +307,23 @@ LineEditor::LineEditor(TextOutput& flushBeforeWait) : flushBeforeWait_(flushBefo
 LineEditor::~LineEditor()
 {
     rl_callback_handler_remove();
+    // The end can come while keys of a paste were still unread.
+    rl_deprep_terminal();
     restoreTerminalModes();
     sigaction(SIGINT, &previousInterrupt_, nullptr);
+    rl_outstream = stdout;
+    std::fclose(stream_);
 }
 
 LineInput::Result LineEditor::next(LineBuffer& buffer)
 {
-    flushBeforeWait_.flush();
     if (interruptRequested != 0)
         discardTypeAhead();
     interruptRequested = 0;
     lineArrived = false;
     awaitLine();
     while (!lineArrived) {
-        if (waitForKey())
+        if (waitForKey(output_))
             rl_callback_read_char();
         else
             rl_check_signals();

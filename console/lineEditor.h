@@ -11,6 +11,7 @@
 #include "language/lineInput.h"
 #include "language/textOutput.h"
 
+#include <cstdio>
 #include <signal.h>
 
 namespace tarsk {
@@ -19,11 +20,13 @@ class LineEditor {
 public:
     // Sets readline up: no prompt, names completed from the variable table, history in
     // memory only, bracketed paste off, Ctrl-C caught, and the output queued for the
-    // terminal kept when Ctrl-C comes (NOFLSH). flushBeforeWait is flushed
-    // before every wait for a key, since readline writes through C's stdout.
-    explicit LineEditor(TextOutput& flushBeforeWait);
+    // terminal kept when Ctrl-C comes (NOFLSH). readline writes into output, which is
+    // flushed before every wait for a key. Throws std::bad_alloc when the stream for
+    // readline cannot be made.
+    explicit LineEditor(TextOutput& output);
 
-    // Gives SIGINT back its former disposition and the terminal its former modes.
+    // Gives SIGINT back its former disposition and the terminal its former modes;
+    // what readline wrote is in output.
     ~LineEditor();
 
     LineEditor(const LineEditor&) = delete;
@@ -38,7 +41,8 @@ public:
     int failure() const;
 
 private:
-    TextOutput& flushBeforeWait_;
+    TextOutput& output_;
+    FILE* stream_;
     struct sigaction previousInterrupt_ {};
 };
 

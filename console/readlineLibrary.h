@@ -23,7 +23,7 @@
     entry(rl_callback_handler_remove) entry(rl_callback_read_char)                        \
     entry(rl_callback_sigcleanup) entry(rl_change_environment) entry(rl_check_signals)    \
     entry(rl_clear_pending_input) entry(rl_completer_word_break_characters)               \
-    entry(rl_completion_entry_function) entry(rl_completion_matches) entry(rl_crlf)       \
+    entry(rl_completion_entry_function) entry(rl_completion_matches) entry(rl_crlf) entry(rl_deprep_term_function) entry(rl_deprep_terminal) \
     entry(rl_free_line_state) entry(rl_getc_function) entry(rl_initialize) entry(rl_input_available_hook) \
     entry(rl_instream) entry(rl_outstream) entry(rl_pending_signal)                       \
     entry(rl_persistent_signal_handlers) entry(rl_readline_name)                          \

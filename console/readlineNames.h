@@ -25,6 +25,8 @@
 #define rl_completion_entry_function (*tarsk::readlineEntries.rl_completion_entry_function)
 #define rl_completion_matches (*tarsk::readlineEntries.rl_completion_matches)
 #define rl_crlf (*tarsk::readlineEntries.rl_crlf)
+#define rl_deprep_term_function (*tarsk::readlineEntries.rl_deprep_term_function)
+#define rl_deprep_terminal (*tarsk::readlineEntries.rl_deprep_terminal)
 #define rl_free_line_state (*tarsk::readlineEntries.rl_free_line_state)
 #define rl_getc_function (*tarsk::readlineEntries.rl_getc_function)
 #define rl_initialize (*tarsk::readlineEntries.rl_initialize)

@@ -187,6 +187,15 @@ bool TerminalProgram::waitUntilCanonicalModeEnds()
     }
 }
 
+bool TerminalProgram::localModes(unsigned& modes) const
+{
+    termios terminal{};
+    if (::tcgetattr(master_, &terminal) != 0)
+        return false;
+    modes = terminal.c_lflag;
+    return true;
+}
+
 bool TerminalProgram::type(std::string_view keys)
 {
     while (!keys.empty()) {

@@ -55,6 +55,9 @@ public:
     // Waits until the terminal leaves canonical mode, as a line editor waiting for a key
     // does; false at the deadline or when the terminal's modes cannot be read.
     bool waitUntilCanonicalModeEnds();
+    // The terminal's local modes (termios c_lflag), also after the program ended; false
+    // when they cannot be read.
+    bool localModes(unsigned& modes) const;
     // Writes the keys to the terminal; false when a write fails.
     bool type(std::string_view keys);
     // Closes the terminal's master side, as a terminal window that is closed does.

@@ -14,8 +14,8 @@
 #include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +25,15 @@ constexpr std::string_view banner =
     "Tarsk toy language: enter simple formula (e.g. x=3/0 ), \r\n"
     "print statement !, or just expression e.g. 3*(5+x)\r\n"
     "\r\n";
+
+// The banner and then text. (Built by appending: g++ 12 with link-time optimisation
+// warns falsely of an overflow in the operator+ of a string and a literal.)
+std::string afterBanner(std::string_view text)
+{
+    std::string whole(banner);
+    whole.append(text);
+    return whole;
+}
 
 class TerminalSession : public ::testing::Test {
 protected:
@@ -133,6 +142,8 @@ protected:
         const std::size_t state = stat.rfind(") ");
         return state != std::string::npos && stat.compare(state + 2, 1, "S") == 0;
     }
+
+    bool localModes(unsigned& modes) const { return program_.localModes(modes); }
 
     // Set before SetUp: standard input is a file with this text instead of the terminal.
     const char* pipedInput_ = nullptr;
@@ -265,6 +276,20 @@ TEST_F(TerminalSession, CtrlDOnAnEmptyLineEndsWithStatusZero)
     EXPECT_EQ(exitStatus(), 0);
 }
 
+// The lines of a paste are evaluated with the terminal left in the line editor's mode
+// between them; a Ctrl-D among them ends the session, and the terminal is given back
+// its own mode, with lines and echo, although keys of the paste were left unread.
+TEST_F(LineEditorSession, ASessionEndedInAPasteGivesTheTerminalBackItsMode)
+{
+    enter("x=1\ry=x+1\r\x04z=3\r", ">> y= 2\r\n\r\n");
+    EXPECT_EQ(exitStatus(), 0);
+    unsigned modes = 0;
+    ASSERT_TRUE(localModes(modes));
+    EXPECT_NE(modes & ICANON, 0u);
+    EXPECT_NE(modes & ECHO, 0u);
+    EXPECT_EQ(transcript().find("z="), std::string::npos);
+}
+
 // With the output at a terminal, an excerpt's control bytes show in caret notation, so
 // piped input cannot send the terminal an escape sequence.
 class PipedIntoTerminal : public TerminalSession {
@@ -344,7 +369,7 @@ TEST_F(TerminalSession, TypedLinesFollowTheBannerAndTheEmptyLinesDirectly)
     waitFor(banner);
     enter("1+2\r", ">> = 3\r\n\r\n");
     enter("4*5\r", ">> = 20\r\n\r\n");
-    EXPECT_EQ(transcript(), std::string(banner) + "1+2\r\n>> = 3\r\n\r\n4*5\r\n>> = 20\r\n\r\n");
+    EXPECT_EQ(transcript(), afterBanner("1+2\r\n>> = 3\r\n\r\n4*5\r\n>> = 20\r\n\r\n"));
 }
 
 TEST_F(LineEditorSession, AnEmptyLineIsNotRemembered)
@@ -363,7 +388,7 @@ TEST_F(LineEditorSession, CtrlCShowsCaretC)
     waitFor("9*9");
     type("\x03");
     waitFor("^C\r\n");
-    EXPECT_EQ(transcript(), std::string(banner) + "9*9^C\r\n");
+    EXPECT_EQ(transcript(), afterBanner("9*9^C\r\n"));
     enter("2+2\r", ">> = 4\r\n\r\n");
 }
 
