@@ -101,7 +101,9 @@ int stopOutOfMemory()
 // means that reserve was made.
 bool roomToStart()
 {
-    void* room = std::malloc(256 * 1024);
+    // Kept in a volatile, or the compiler may drop the pair of calls as a no-op (clang
+    // does) and take the answer for granted.
+    void* volatile room = std::malloc(256 * 1024);
     std::free(room);
     return room != nullptr;
 }

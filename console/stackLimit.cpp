@@ -109,7 +109,11 @@ bool prepareStack()
 {
     // Under a limit of the address space that has no room left for it, touching the
     // stack would crash; the allocator finds that out without harm.
-    void* room = std::malloc(touchedAtStart);
+    // The volatile keeps the compiler from dropping the pair of calls (clang does). The
+    // probe asks for more than is touched: the stack may have to grow past what the
+    // frame's address suggests by a few pages, and a probe that fits only just would let
+    // the touch fail.
+    void* volatile room = std::malloc(touchedAtStart + 64 * 1024);
     std::free(room);
     if (room == nullptr)
         return false;

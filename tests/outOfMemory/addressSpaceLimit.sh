@@ -50,14 +50,21 @@ awk 'BEGIN { for (i = 0; i < 120000; i++) printf "v%d=1\n", i
              for (i = 0; i < 1047; i++) printf "("; print ""; print "2+2" }' >"$work/deep"
 deepEnd=$(awk 'BEGIN { for (i = 0; i < 1047; i++) printf " "
                        print ".. identifier, number or '"'"'('"'"' expected"; print ""; print ">> = 4" }')
+ranOut=0
 for limit in $(seq 9000 1500 27000); do
     status=0
     (ulimit -v "$limit" && exec "$program" <"$work/deep" >"$work/out" 2>"$work/errors") || status=$?
-    [ "$status" -eq 1 ] || fail "deep brackets under ulimit -v $limit: exit status $status, not 1"
+    # Where the variables happen to fit (the C++ runtime's allocations differ from one
+    # standard library to another), nothing is abandoned and the status is 0.
+    wanted=0
+    if [ -s "$work/errors" ]; then wanted=1; ranOut=$((ranOut + 1)); fi
+    [ "$status" -eq "$wanted" ] ||
+        fail "deep brackets under ulimit -v $limit: exit status $status, not $wanted"
     [ "$(tail -n 4 "$work/out" | head -n 3)" = "$deepEnd" ] ||
         fail "deep brackets under ulimit -v $limit: $(tail -c 200 "$work/out")"
 done
-echo "deep brackets evaluated in full under 13 limits after memory ran out"
+[ "$ranOut" -ge 10 ] || fail "memory ran out under only $ranOut of 13 limits"
+echo "deep brackets evaluated in full under 13 limits, after memory ran out under $ranOut"
 
 # The status of the program under limit KiB with input from file; its standard error in
 # $work/errors.
