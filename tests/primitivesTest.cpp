@@ -76,7 +76,7 @@ TEST(Primitives, GrammarCallsTakeNoHighByteAndNoNul)
         // 256 stands for the terminating NUL.
         const char text[2] = {static_cast<char>(byte == 256 ? 0 : byte), 0};
         for (std::size_t i = 0; i < std::size(calls); ++i) {
-            SCOPED_TRACE("byte " + std::to_string(byte) + ", call " + std::to_string(i));
+            SCOPED_TRACE(testing::Message() << "byte " << byte << ", call " << i);
             const char* cursor = text;
             EXPECT_FALSE(calls[i](cursor));
             EXPECT_EQ(cursor, text);
