@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace tarsk {
@@ -26,6 +27,20 @@ protected:
         return out.str();
     }
 };
+
+// A number as printf writes it in the "C" locale: the platform's text, NaN included.
+std::string printfText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The NaN that an invalid operation yields has the machine's sign: set on x86 (-nan),
+// clear on ARM and s390x (nan). What this machine's own 0/0 prints, and negated.
+volatile double zero = 0.0;
+const std::string invalidNan = printfText(zero / zero);
+const std::string negatedNan = printfText(-(zero / zero));
 
 const std::string nested500 = std::string(500, '(') + "7" + std::string(500, ')');
 const std::string digits63 = "1" + std::string(62, '0');
@@ -103,11 +118,14 @@ TEST_F(ExpressionTest, PrintsTheValue)
         {"1/0", "inf"},
         {"-1/0", "-inf"},
         {"0^-1", "inf"},
-        {"0/0", "-nan"},
-        {"-(0/0)", "nan"},
-        {"1e999-1e999", "-nan"},
-        {"(-8)^(1/3)", "-nan"},
+        {"0/0", invalidNan},
+        {"-(0/0)", negatedNan},
+        {"1e999-1e999", invalidNan},
+        {"(-8)^(1/3)", invalidNan},
     };
+    // Those rows still ask for a NaN, of one sign and of the other.
+    ASSERT_TRUE(invalidNan == "nan" || invalidNan == "-nan") << invalidNan;
+    ASSERT_EQ(negatedNan, invalidNan == "nan" ? "-nan" : "nan");
     for (const Case& c : cases) {
         SCOPED_TRACE("line \"" + c.line.substr(0, 80) + "\"");
         EXPECT_EQ(evaluate(c.line), ">> = " + c.printed + "\n");

@@ -2,7 +2,8 @@
 # The README shows the guide's example session verbatim: each of the files given here
 # must equal one fenced block of the README, byte for byte, so that the two cannot drift.
 # And every "`expression` prints `value`" that the README or the manual page states is
-# typed into the program, which must print that value as the expression's result.
+# typed into the program, which must print that value as the expression's result (a
+# NaN as this machine prints it: machineNan.sh).
 # Usage: readmeExample.sh PROGRAM README MANPAGE FILE...
 set -u
 program=$1
@@ -55,7 +56,8 @@ for source in readme manpage; do
         value=${claim##*\` prints \`}
         value=${value%\`}
         output=$(printf '%s\n' "$expression" | "$program")
-        if ! grep -Fqx ">> = $value" <<<"$output"; then
+        result=$(printf '>> = %s\n' "$value" | "$(dirname "$0")/machineNan.sh" "$program") || exit 1
+        if ! grep -Fqx "$result" <<<"$output"; then
             echo "the $source says $claim; the program printed:"
             echo "$output"
             failed=1
