@@ -73,6 +73,11 @@ TEST_F(ExpressionTest, PrintsTheValue)
         {"1.7976931348623157e308", "1.797693134862316e+308"},
         {"1e-310", "9.999999999999969e-311"},
         {"2e-324", "0"},
+        // Each operation rounds once, to double: 80-bit intermediates would round the
+        // quotient to 64 bits first (...403e-308), and the subnormal product as a normal
+        // number first (...571892141e-315).
+        {"-8/1.7976931348623157e308", "-4.450147717014404e-308"},
+        {"2.186006841512222e-166*9.308335778190819e-150", "2.034808566951484e-315"},
         // Operators, associativity and binding.
         {"10 - 2 - 3", "5"},
         {"2-3+4", "3"},
