@@ -36,14 +36,22 @@ constexpr std::size_t lineEditorNeed = 768 * 1024;
 constexpr std::size_t lineEditorNeed = 192 * 1024;
 #endif
 
-#ifdef TARSK_ADDRESS_SANITIZER
-constexpr rlim_t deepestEvaluation = 4 * 1024 * 1024;
-constexpr std::size_t touchedAtStart = 1536 * 1024;
-constexpr std::size_t belowLastBracket = 48 * 1024;
+// s390x's frames are about four times as large too, each with its register save area
+// of 160 bytes: the deepest line needs 778 KiB there, against 230 KiB on x86-64, 246 KiB
+// on arm64, 213 KiB on i386 and 147 KiB on armhf.
+#ifdef __s390x__
+constexpr std::size_t machineScale = 4;
 #else
-constexpr rlim_t deepestEvaluation = 1024 * 1024;
-constexpr std::size_t touchedAtStart = 384 * 1024;
-constexpr std::size_t belowLastBracket = 24 * 1024;
+constexpr std::size_t machineScale = 1;
+#endif
+#ifdef TARSK_ADDRESS_SANITIZER
+constexpr rlim_t deepestEvaluation = machineScale * 4 * 1024 * 1024;
+constexpr std::size_t touchedAtStart = machineScale * 1536 * 1024;
+constexpr std::size_t belowLastBracket = machineScale * 48 * 1024;
+#else
+constexpr rlim_t deepestEvaluation = machineScale * 1024 * 1024;
+constexpr std::size_t touchedAtStart = machineScale * 384 * 1024;
+constexpr std::size_t belowLastBracket = machineScale * 24 * 1024;
 #endif
 
 void raiseSoftLimit()
