@@ -6,6 +6,11 @@
 // holds a sizer as tall and as wide as the whole text would be and a window of rows
 // placed over it, drawn again as it scrolls. A session of any length costs a few
 // hundred nodes.
+//
+// Diagnostics and warnings are rows of their own style, and the characters of a typed
+// line that its diagnostics point at are marked; the text stays the console's.
+import { marksOf, rowKind } from './errorMarks.js';
+
 const decoder = new TextDecoder('utf-8');
 const encoder = new TextEncoder();
 const newline = 10;
@@ -176,7 +181,7 @@ export class Transcript {
     this.drawn = key;
     const parts = [];
     if (first < this.bannerRows)
-      parts.push(this.rowsOf(this.banner, 0, this.banner.length, first, end - first));
+      parts.push(...this.rowsOf(this.banner, 0, this.banner.length, first, end - first));
     for (let c = this.chunkAt(first); c < this.chunks.length && this.chunks[c].firstRow < end; ++c)
       this.drawChunk(this.chunks[c], first, end, parts);
     this.window.style.transform = `translateY(${first * this.rowHeight}px)`;
@@ -200,23 +205,63 @@ export class Transcript {
   drawChunk(chunk, first, end, parts) {
     for (let i = chunk.lineAt(Math.max(first, chunk.firstRow)); i < chunk.lines.length && chunk.starts[i] < end; ++i) {
       const row = chunk.starts[i];
-      if (row >= first) {
-        const typed = document.createElement('span');
-        typed.className = 'typed';
-        typed.textContent = chunk.lines[i] + '\n';
-        parts.push(typed);
-      }
+      if (row >= first)
+        parts.push(this.typedLine(chunk, i));
       const skip = Math.max(0, first - row - 1);
       const count = end - Math.max(first, row + 1);
       if (count > 0)
-        parts.push(this.rowsOf(chunk.output, chunk.begin(i), chunk.ends[i], skip, count));
+        parts.push(...this.rowsOf(chunk.output, chunk.begin(i), chunk.ends[i], skip, count));
     }
   }
 
-  // A text node of count rows of bytes[from, to), after skipping skip rows.
+  // Line i of chunk as typed, each character its diagnostics point at in a mark (an
+  // empty one at the end of the line, drawn by the style sheet).
+  typedLine(chunk, i) {
+    const line = chunk.lines[i];
+    chunk.marks ??= [];
+    chunk.marks[i] ??= marksOf(line, chunk.output, chunk.begin(i), chunk.ends[i]);
+    const typed = document.createElement('span');
+    typed.className = 'typed';
+    let at = 0;
+    for (const mark of [...chunk.marks[i]].sort((a, b) => a.at - b.at)) {
+      if (mark.at < at)
+        continue;
+      const marked = document.createElement('span');
+      marked.className = `error-at at-${mark.kind}`;
+      marked.textContent = line.slice(mark.at, mark.at + 1);
+      typed.append(line.slice(at, mark.at), marked);
+      at = mark.at + marked.textContent.length;
+    }
+    typed.append(line.slice(at) + '\n');
+    return typed;
+  }
+
+  // count rows of bytes[from, to), after skipping skip rows: plain rows as text, each
+  // diagnostic or warning in a span of its kind.
   rowsOf(bytes, from, to, skip, count) {
-    const start = rowOffset(bytes, from, to, skip);
-    return document.createTextNode(decoder.decode(bytes.subarray(start, rowOffset(bytes, start, to, count))));
+    const nodes = [];
+    let plain = '';
+    let start = rowOffset(bytes, from, to, skip);
+    for (let row = 0; row < count && start < to; ++row) {
+      const end = rowOffset(bytes, start, to, 1);
+      const text = decoder.decode(bytes.subarray(start, end));
+      const kind = rowKind(text.endsWith('\n') ? text.slice(0, -1) : text);
+      if (kind) {
+        if (plain)
+          nodes.push(document.createTextNode(plain));
+        plain = '';
+        const span = document.createElement('span');
+        span.className = kind;
+        span.textContent = text;
+        nodes.push(span);
+      } else {
+        plain += text;
+      }
+      start = end;
+    }
+    if (plain)
+      nodes.push(document.createTextNode(plain));
+    return nodes;
   }
 
   // What the console writes for the lines so far, as a file.

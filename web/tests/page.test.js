@@ -515,6 +515,45 @@ test('the dependency view: an arrowhead each, long columns collapsed, the whole 
   await page.close();
 });
 
+test('a diagnostic marks the character it points at; diagnostics and warnings stand apart', async () => {
+  const page = await open({ acceptDownloads: true });
+  await paste(page, 'y=x*2\nt=3+\n1 2\nz=1/x\nx=0+0*12345\n');
+  await idle(page);
+  // Each typed line with its marks: the text before, the marked text, its kind.
+  const marks = await page.locator('#transcript .typed').evaluateAll((lines) => lines.map((line) =>
+    [...line.querySelectorAll('.error-at')].map((mark) => {
+      const before = document.createRange();
+      before.setStart(line, 0);
+      before.setEndBefore(mark);
+      return [before.toString(), mark.textContent, mark.className.replace('error-at ', '')];
+    })));
+  assert.deepEqual(marks, [
+    [['y=', 'x', 'at-warning']],
+    [['t=3+', '', 'at-error']],
+    [['1 ', '2', 'at-error']],
+    [['z=1/x', '', 'at-warning']],
+    // The overflow warning of z's formula, evaluated again, counts in z's own text.
+    [],
+  ]);
+  const rows = (kind) => page.locator(`#transcript .${kind}`).allTextContents();
+  assert.deepEqual(await rows('warning'), ['  x*2.. x not defined (set to 0.0)\n',
+    '     .. floating point overflow (=DBL_MAX)\n', '     .. floating point overflow (=DBL_MAX)\n']);
+  assert.deepEqual(await rows('error'), ["    .. identifier, number or '(' expected\n",
+    '  2.. end of input expected\n']);
+  const colours = await page.evaluate(() => ['.error', '.warning', '.typed'].map((selector) =>
+    getComputedStyle(document.querySelector(`#transcript ${selector}`)).color)
+    .concat(getComputedStyle(document.getElementById('transcript')).color));
+  assert.equal(new Set(colours).size, 4, `colours ${colours}`);
+  // The download is the console's bytes: the transcript without the typed lines.
+  const shown = await page.locator('#transcript').evaluate((box) => {
+    const copy = box.cloneNode(true);
+    copy.querySelectorAll('.typed').forEach((line) => line.remove());
+    return copy.textContent;
+  });
+  assert.equal((await downloaded(page, '#download')).toString(), shown);
+  await page.close();
+});
+
 // The widths of the screenshots in doc/, each in light and dark.
 const screens = [[320, 640], [360, 740], [768, 1024], [1440, 900], [2560, 1440]];
 
