@@ -3,8 +3,8 @@
 // Only exact operations are used: + - * / of doubles, rounded to nearest, and the
 // error-free transformations built on them (twoSum, fastTwoSum, and twoProduct through
 // Veltkamp's splitting, or a fused multiply-add where the processor has one, found out
-// once at run time on x86; either gives the same exact pair). This file is compiled with -ffp-contract=off, so that no
-// compiler fuses a product into a sum on its own.
+// once at run time on x86; either gives the same exact pair). This file is compiled with
+// -ffp-contract=off, so that no compiler fuses a product into a sum on its own.
 //
 // Error analysis, as relative bounds (u = 2^-53):
 // - ln x = k ln2 - ln r1 - ln(1 + d2) + ln(1 + z2), |z2| < 2^-14.99. z1 = m r1 - 1 and z2
@@ -13,11 +13,16 @@
 //   and rounds to below 2^-97 |z2|. Where the terms could cancel, they cannot by much:
 //   with k != 0, |ln x| > 0.34; with r1 != 1, |ln x| > 2^-9.5; with d2 != 0,
 //   |ln x| > 2^-15.1; otherwise ln x = ln(1 + z2). Bound: 2^-92 |ln x|.
-// - t = y ln x: one exact product, so |t| 2^-91 in all.
+// - The quick logarithm first: one step of 4096 cells, |z| < 2^-12.99, the series to
+//   z^7 (the rest below 2^-94 |z|); the cubic term, below 2^-40.9, rounds to 2^-92.3,
+//   and outside the cell of 1, |ln x| > 2^-13.58. Bound: 2^-78.7 |ln x|. Where the test
+//   below fails with it, the two-step logarithm above.
+// - t = y ln x: one exact product, so |t| 2^-91 in all (2^-78 with the quick one).
 // - exp t = 2^(e + j/128) exp(r), |r| < 2^-8.5: r is t - k ln2/128 with ln2/128 in three
 //   parts, two of them exact in k * part (2^-110 absolute); the series stops after r^7
 //   (2^-83.5) and rounds the cubic term to 2^-79; 2^(j/128) holds to u^2.
-// The rounding test takes 2^-76 + |t| 2^-88 of the result, a margin of at least eight.
+// The rounding test takes 2^-76 + 4 |t| times the logarithm's bound, of the result: a
+// margin of at least four.
 #include "language/powerPaths.h"
 
 #include "language/powerTables.h"
@@ -210,9 +215,15 @@ template <bool fused>
     return true;
 }
 
-// ln x, as logDoubleDouble.
-template <bool fused>
-[[gnu::always_inline]] inline DD logWith(double x)
+// x = 2^k m with m in [start, 2 start) for the bit pattern start, and the pattern of m
+// less start, whose top bits pick the cell.
+struct Reduced {
+    int k;
+    double m;
+    std::uint64_t offset;
+};
+
+Reduced reduce(double x, std::uint64_t start)
 {
     std::uint64_t bits = bitsOf(x);
     int k = 0;
@@ -220,16 +231,57 @@ template <bool fused>
         bits = bitsOf(x * 0x1p54);
         k = -54;
     }
-    const std::uint64_t offset = bits - cellOffset;
+    const std::uint64_t offset = bits - start;
     const auto binade = static_cast<std::int64_t>(offset) >> 52;
-    k += static_cast<int>(binade);
-    const double m = fromBits(bits - (static_cast<std::uint64_t>(binade) << 52));
-    const LogCell& first = logCells[(offset >> 45) & 127];
+    return {k + static_cast<int>(binade), fromBits(bits - (static_cast<std::uint64_t>(binade) << 52)),
+            offset};
+}
 
-    // z1 = m r1 - 1, exactly: both halves of m times the 21 bits of r1 are exact, and
-    // mh r1 lies within 2^-8 of 1.
+// m r1 - 1, exactly: both halves of m times the 21 bits of r1 are exact, and mh r1 lies
+// within 2^-8 of 1.
+DD cellOffsetOf(double m, double r1)
+{
     const double mh = fromBits(bitsOf(m) & ~((std::uint64_t{1} << 27) - 1));
-    const DD z1 = twoSum(mh * first.r1 - 1, (m - mh) * first.r1);
+    return twoSum(mh * r1 - 1, (m - mh) * r1);
+}
+
+// ln(1 + z) for |z| < 2^-12.99, within 2^-94 |z| but for the rounding of the cubic
+// term, below 2^-92.3.
+template <bool fused>
+[[gnu::always_inline]] inline DD log1pQuick(DD z)
+{
+    const double zh = z.hi;
+    const DD square = twoProduct<fused>(zh, zh);
+    const DD head = fastTwoSum(zh, -0.5 * square.hi);
+    const double tail =
+        zh * square.hi * (1.0 / 3 + zh * (-0.25 + zh * (0.2 + zh * (-1.0 / 6 + zh * (1.0 / 7)))));
+    const double lo = head.lo + z.lo - 0.5 * square.lo - zh * z.lo + square.hi * z.lo + tail;
+    return {head.hi, lo};
+}
+
+// ln x in one step of 4096 cells, within 2^-78.7 |ln x|: outside the cell of 1,
+// |ln x| > 2^-13.58, and in it the cubic term is below 2^-27 |z|.
+template <bool fused>
+[[gnu::always_inline]] inline DD logQuick(double x)
+{
+    const Reduced reduced = reduce(x, quickOffset);
+    const LogCell& cell = quickCells[(reduced.offset >> 40) & 4095];
+    const DD series = log1pQuick<fused>(cellOffsetOf(reduced.m, cell.r1));
+    const double kd = reduced.k;
+    const DD scaled = twoProductShort(ln2Hi, kd);
+    const DD a = twoSum(scaled.hi, cell.logHi);
+    const double aLo = a.lo + scaled.lo + kd * ln2Lo + cell.logLo;
+    const DD sum = twoSum(a.hi, series.hi);
+    return fastTwoSum(sum.hi, sum.lo + aLo + series.lo);
+}
+
+// ln x, as logDoubleDouble.
+template <bool fused>
+[[gnu::always_inline]] inline DD logWith(double x)
+{
+    const Reduced reduced = reduce(x, cellOffset);
+    const LogCell& first = logCells[(reduced.offset >> 45) & 127];
+    const DD z1 = cellOffsetOf(reduced.m, first.r1);
 
     const SecondCell& second = secondCells[roundToInt(z1.hi * 0x1p14) + secondSpan];
     // z2 = (1 + z1)(1 + d2) - 1 = z1 + d2 + z1 d2; below 2^-61 all that is left out is
@@ -241,7 +293,7 @@ template <bool fused>
     const DD series = log1pSmall<fused>(z2);
 
     // k ln2 with ln2 = ln2Hi + ln2Lo: k ln2Hi exactly, k ln2Lo (below 2^-44) to 2^-97.
-    const double kd = k;
+    const double kd = reduced.k;
     const DD scaled = twoProductShort(ln2Hi, kd);
     const DD a = twoSum(scaled.hi, first.logHi);
     const double aLo = a.lo + scaled.lo + kd * ln2Lo + first.logLo;
@@ -251,13 +303,10 @@ template <bool fused>
     return fastTwoSum(sumAll.hi, sumAll.lo + aLo + bLo);
 }
 
-// fastPower, with or without fused multiply-adds.
+// e^(y ln x) from ln x known to within logBound |ln x|.
 template <bool fused>
-[[gnu::always_inline]] inline bool fastPowerWith(double x, double y, double& result)
+[[gnu::always_inline]] inline bool powerFromLog(double y, DD logX, double logBound, double& result)
 {
-    if (y >= 3 && y <= 64 && y == static_cast<int>(y) && integerPower<fused>(x, static_cast<int>(y), result))
-        return true;
-    const DD logX = logWith<fused>(x);
     const double estimate = y * logX.hi;
     // e^710 overflows, and e^-746 is below half the least subnormal, by far more than
     // the error of the estimate (2^-50 of it). Near 1, x^y rounds to 1.
@@ -288,38 +337,50 @@ template <bool fused>
     const DD w = twoProduct<fused>(fraction.hi, p.hi);
     const DD v = fastTwoSum(fraction.hi, w.hi);
     const double lo = v.lo + w.lo + fraction.hi * p.lo + fraction.lo * (1 + p.hi);
-    const double err = v.hi * (0x1p-76 + std::fabs(t.hi) * 0x1p-88);
+    const double err = v.hi * (0x1p-76 + std::fabs(t.hi) * 4 * logBound);
     const int e = cell >> 7;
     return e >= -1021 ? roundNormal(v.hi, lo, err, e, result)
                       : roundTiny(v.hi, lo, err, e, result);
 }
 
+// fastPower, with or without fused multiply-adds; the quick logarithm first unless
+// only the accurate one is asked for.
+template <bool fused>
+[[gnu::always_inline]] inline bool fastPowerWith(double x, double y, bool quick, double& result)
+{
+    if (y >= 3 && y <= 64 && y == static_cast<int>(y) && integerPower<fused>(x, static_cast<int>(y), result))
+        return true;
+    if (quick && powerFromLog<fused>(y, logQuick<fused>(x), 0x1p-78, result))
+        return true;
+    return powerFromLog<fused>(y, logWith<fused>(x), 0x1p-92, result);
+}
+
 #if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
 // Every processor this build runs on has fused multiply-adds.
-bool fastPowerHere(double x, double y, double& result)
+bool fastPowerHere(double x, double y, bool quick, double& result)
 {
-    return fastPowerWith<true>(x, y, result);
+    return fastPowerWith<true>(x, y, quick, result);
 }
 #elif !(defined(__x86_64__) || defined(__i386__))
 // None to be had, or none worth asking for.
-bool fastPowerHere(double x, double y, double& result)
+bool fastPowerHere(double x, double y, bool quick, double& result)
 {
-    return fastPowerWith<false>(x, y, result);
+    return fastPowerWith<false>(x, y, quick, result);
 }
 #else
 // An x86 processor has them or not: one copy of the path for each, chosen once.
-[[gnu::target("fma")]] bool fastPowerFused(double x, double y, double& result)
+[[gnu::target("fma")]] bool fastPowerFused(double x, double y, bool quick, double& result)
 {
-    return fastPowerWith<true>(x, y, result);
+    return fastPowerWith<true>(x, y, quick, result);
 }
 
-bool fastPowerHere(double x, double y, double& result)
+bool fastPowerHere(double x, double y, bool quick, double& result)
 {
     static const bool fused = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("fma") != 0;
     }();
-    return fused ? fastPowerFused(x, y, result) : fastPowerWith<false>(x, y, result);
+    return fused ? fastPowerFused(x, y, quick, result) : fastPowerWith<false>(x, y, quick, result);
 }
 #endif
 
@@ -332,7 +393,12 @@ DD logDoubleDouble(double x)
 
 bool fastPower(double x, double y, double& result)
 {
-    return fastPowerHere(x, y, result);
+    return fastPowerHere(x, y, true, result);
+}
+
+bool accuratePower(double x, double y, double& result)
+{
+    return fastPowerHere(x, y, false, result);
 }
 
 } // namespace tarsk::powerPaths

@@ -1,8 +1,10 @@
 // The three ways power reaches x^y for a positive finite x other than 1 and a finite
 // nonzero y, tried in this order:
 //
-// 1. fastPower, in double-double arithmetic with an error bound below 2^-75 of the
-//    result; it answers unless the bound leaves the rounding open, about once in 2^20
+// 1. fastPower, in double-double arithmetic with an error bound and a rounding test:
+//    first with a logarithm in one step of 4096 cells (2^-78.7), then, where that
+//    leaves the rounding open (about |y ln x| 2^-21 of the calls), with one in two steps
+//    (2^-92). It answers unless the bound leaves the rounding open, about once in 2^20
 //    calls and always when x^y lies exactly halfway between two doubles.
 // 2. exactPower: x^y when it is a double or halfway between two, which happens only for
 //    an integral y or a y of the form k/2^m with x a perfect 2^m-th power.
@@ -22,6 +24,9 @@ struct DoubleDouble {
 
 // x^y with its rounding decided, or false when the error bound does not decide it.
 bool fastPower(double x, double y, double& result);
+
+// fastPower without its quick first attempt: only the accurate logarithm.
+bool accuratePower(double x, double y, double& result);
 
 // x^y when it is exact or a tie, correctly rounded; false otherwise.
 bool exactPower(double x, double y, double& result);

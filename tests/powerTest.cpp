@@ -109,8 +109,9 @@ TEST(PowerTest, FastPathDeclinesTies)
     EXPECT_FALSE(powerPaths::exactPower(5, -1, result));
 }
 
-// Where the fast path answers, the slow one gives the same, over the range and at its
-// edges: results near 1, subnormal, near overflow.
+// Where the fast path answers, with its quick logarithm or with the accurate one alone,
+// the slow one gives the same, over the range and at its edges: results near 1,
+// subnormal, near overflow.
 TEST(PowerTest, SlowPathAgrees)
 {
     const double bases[] = {0x1p-1074, 1e-300, 0.001, 0.5, 1 - 0x1p-53, 1 + 0x1p-52, 1.5, 3, 10, 1e300};
@@ -119,9 +120,13 @@ TEST(PowerTest, SlowPathAgrees)
         for (double t : targets) {
             const double y = t / powerPaths::logDoubleDouble(x).hi;
             SCOPED_TRACE(testing::Message() << std::hexfloat << x << " ^ " << y);
+            const double slow = powerPaths::slowPower(x, y);
             double fast = 0;
             if (powerPaths::fastPower(x, y, fast)) {
-                EXPECT_EQ(bitsOf(powerPaths::slowPower(x, y)), bitsOf(fast));
+                EXPECT_EQ(bitsOf(slow), bitsOf(fast));
+            }
+            if (powerPaths::accuratePower(x, y, fast)) {
+                EXPECT_EQ(bitsOf(slow), bitsOf(fast));
             }
         }
 }

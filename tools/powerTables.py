@@ -7,7 +7,8 @@
 # 21-bit approximation of 1/m over the cell (exactly 1 in the cell of 1), and -ln(r1).
 # The second step takes z1 = m*r1 - 1 to the nearest multiple c2 of 2^-14 and uses
 # 1 + d2 close to 1/(1 + c2), d2 a multiple of 2^-28 (0 for c2 = 0), and -ln(1 + d2).
-# exp: 2^(j/128) for j = 0..127.
+# The quick path takes the same cells, 4096 of them, in one step. exp: 2^(j/128) for
+# j = 0..127.
 import struct
 from fractions import Fraction
 import mpmath
@@ -43,27 +44,32 @@ def mp(f):
 
 
 one = double_bits(1.0)
-cell = 1 << 45
-# The cell of 1 spans 2^46/3 patterns below 1 (ulp 2^-53) and 2^45/3 above (ulp 2^-52).
-below = round((1 << 46) / 3)
-start_of_one = one - below
-cells_below = (start_of_one - double_bits(2 ** -0.5)) // cell
-off = start_of_one - cells_below * cell
-one_cell = cells_below
 
-log_cells = []
-max_z1 = Fraction(0)
-for i in range(128):
-    lo_m = Fraction(bits_to_double(off + i * cell))
-    hi_m = Fraction(bits_to_double(off + (i + 1) * cell - 1))
-    if i == one_cell:
-        r = Fraction(1)
-    else:
-        r = Fraction(round(Fraction(2) / (lo_m + hi_m) * 2 ** 20), 2 ** 20)
-    max_z1 = max(max_z1, abs(lo_m * r - 1), abs(hi_m * r - 1))
-    assert Fraction(float(r)) == r
-    log_cells.append((float(r),) + split(-mpmath.log(mp(r))))
 
+def log_cells(count, width_bits):
+    """The cells of m, their start and the largest |m r1 - 1|: count cells of 2^width_bits
+    patterns each, the cell of 1 centred on it (2^(w+1)/3 patterns below 1, of ulp 2^-53,
+    and 2^w/3 above, of ulp 2^-52)."""
+    cell = 1 << width_bits
+    start_of_one = one - round((1 << (width_bits + 1)) / 3)
+    below = (start_of_one - double_bits(2 ** -0.5)) // cell
+    off = start_of_one - below * cell
+    cells = []
+    largest = Fraction(0)
+    for i in range(count):
+        lo_m = Fraction(bits_to_double(off + i * cell))
+        hi_m = Fraction(bits_to_double(off + (i + 1) * cell - 1))
+        if i == below:
+            r = Fraction(1)
+        else:
+            r = Fraction(round(Fraction(2) / (lo_m + hi_m) * 2 ** 20), 2 ** 20)
+        largest = max(largest, abs(lo_m * r - 1), abs(hi_m * r - 1))
+        assert Fraction(float(r)) == r
+        cells.append((float(r),) + split(-mpmath.log(mp(r))))
+    return off, cells, largest
+
+
+off, log_cells_, max_z1 = log_cells(128, 45)
 span = int(max_z1 * 2 ** 14 + Fraction(1, 2)) + 1
 second_cells = []
 for i2 in range(-span, span + 1):
@@ -73,6 +79,9 @@ for i2 in range(-span, span + 1):
     second_cells.append((float(d2),) + split(-mpmath.log1p(mp(d2))))
 
 exp2_fractions = [split(mpmath.power(2, mpmath.mpf(j) / 128)) for j in range(128)]
+
+# The quick path's single step: 4096 cells, each 2^40 patterns wide.
+quick_off, quick_cells, max_quick_z = log_cells(4096, 40)
 
 ln2 = mpmath.log(2)
 ln2_hi = Fraction(float(ln2))
@@ -110,7 +119,7 @@ w('')
 w('// r1 (21 bits), -ln r1 = logHi + logLo.')
 w('struct LogCell { double r1, logHi, logLo; };')
 w('inline constexpr LogCell logCells[128] = {')
-for t in log_cells:
+for t in log_cells_:
     w('    {%s, %s, %s},' % tuple(map(hexd, t)))
 w('};')
 w('')
@@ -118,6 +127,13 @@ w('// d2 (a multiple of 2^-28), -ln(1 + d2) = logHi + logLo, for c2 = -secondSpa
 w('struct SecondCell { double d2, logHi, logLo; };')
 w('inline constexpr SecondCell secondCells[%d] = {' % len(second_cells))
 for t in second_cells:
+    w('    {%s, %s, %s},' % tuple(map(hexd, t)))
+w('};')
+w('')
+w('// The quick path: m in [quickOffset, 2 quickOffset) in 4096 cells, |m*r1 - 1| below 2^%.4f.' % float(mpmath.log(mp(max_quick_z), 2)))
+w('inline constexpr std::uint64_t quickOffset = 0x%x;' % quick_off)
+w('inline constexpr LogCell quickCells[4096] = {')
+for t in quick_cells:
     w('    {%s, %s, %s},' % tuple(map(hexd, t)))
 w('};')
 w('')

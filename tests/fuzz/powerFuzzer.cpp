@@ -6,9 +6,9 @@
 //      rather than an overflow or zero;
 //   2: the same with x = 1 + (x's 52 mantissa bits) 2^-52 2^-(byte 18 mod 64), a base
 //      near 1.
-// Every pair goes through power; where the fast path decides, the slow path must give
-// the same bits, and where it does not, the pair must be an exact result or a tie, or
-// the slow path decides it.
+// Every pair goes through power; where the fast path decides, with its quick logarithm
+// or with the accurate one alone, the slow path must give the same bits, and where
+// neither does, the pair must be an exact result or a tie, or the slow path decides it.
 #include "language/power.h"
 #include "language/powerPaths.h"
 
@@ -63,13 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double result = tarsk::power(x, y);
     if (!positive || !std::isfinite(y) || y == 0)
         return 0;
-    double fast = 0;
-    if (tarsk::powerPaths::fastPower(x, y, fast)) {
+    double fast = 0, accurate = 0;
+    const bool quickDecided = tarsk::powerPaths::fastPower(x, y, fast);
+    const bool accurateDecided = tarsk::powerPaths::accuratePower(x, y, accurate);
+    if (quickDecided || accurateDecided) {
         const double slow = tarsk::powerPaths::slowPower(x, y);
-        if (bitsOf(slow) != bitsOf(fast)) {
-            std::fprintf(stderr, "power(%a, %a): fast path %a, slow path %a\n", x, y, fast, slow);
+        if ((quickDecided && bitsOf(slow) != bitsOf(fast)) ||
+            (accurateDecided && bitsOf(slow) != bitsOf(accurate))) {
+            std::fprintf(stderr, "power(%a, %a): fast path %a, accurate %a, slow path %a\n", x, y,
+                         fast, accurate, slow);
             std::abort();
         }
+        fast = slow;
     } else if (!tarsk::powerPaths::exactPower(x, y, fast)) {
         fast = tarsk::powerPaths::slowPower(x, y);
     }
