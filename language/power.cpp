@@ -136,7 +136,7 @@ int integerKind(double y)
 // x^y for x > 0, x != 1, both finite, y != 0.
 double positivePower(double x, double y)
 {
-    if (y == 0.5)
+    if (y == 0.5 && powerPaths::roundsOnce)
         return std::sqrt(x);
     double result;
     if (powerPaths::fastPower(x, y, result) || powerPaths::exactPower(x, y, result))
@@ -152,11 +152,11 @@ double positivePower(double x, double y)
 {
     // One correctly rounded operation each, for every x: the squares of the expressions
     // people type most.
-    if (y == 2)
+    if (y == 2 && powerPaths::roundsOnce)
         return x * x;
     if (y == 1)
         return x;
-    if (y == -1)
+    if (y == -1 && powerPaths::roundsOnce)
         return 1 / x;
     if (y == 0 || x == 1)
         return 1;

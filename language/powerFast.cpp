@@ -393,12 +393,12 @@ DD logDoubleDouble(double x)
 
 bool fastPower(double x, double y, double& result)
 {
-    return fastPowerHere(x, y, true, result);
+    return roundsOnce && fastPowerHere(x, y, true, result);
 }
 
 bool accuratePower(double x, double y, double& result)
 {
-    return fastPowerHere(x, y, false, result);
+    return roundsOnce && fastPowerHere(x, y, false, result);
 }
 
 } // namespace tarsk::powerPaths

@@ -18,11 +18,22 @@
 
 namespace tarsk::powerPaths {
 
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 2
+// The x87 unit's 80-bit intermediates round twice: no single operation is correctly
+// rounded and the error-free transformations are not exact, so every pair takes the
+// exact and slow paths, which count in integers (32-bit x86 is built with SSE2 instead).
+inline constexpr bool roundsOnce = false;
+#else
+// Every operation on doubles rounds once, to double.
+inline constexpr bool roundsOnce = true;
+#endif
+
 struct DoubleDouble {
     double hi, lo;
 };
 
-// x^y with its rounding decided, or false when the error bound does not decide it.
+// x^y with its rounding decided, or false when the error bound does not decide it (always
+// without roundsOnce).
 bool fastPower(double x, double y, double& result);
 
 // fastPower without its quick first attempt: only the accurate logarithm.
