@@ -8,6 +8,10 @@
 // in view (and a margin around them) are in the document, between two spacers as tall
 // as the rows above and below them. Up, Down, Page Up, Page Down, Home and End move
 // along the rows from any of them.
+//
+// A row's formula is edited in place: F2, Enter on the selected row or a double click
+// opens it as a line of text, Enter evaluates that line as if it were typed on the
+// statement line, and Escape leaves it as it was.
 import { DependencyView } from './dependencies.js';
 
 const margin = 30;
@@ -44,9 +48,13 @@ function formulaPieces(formula) {
 }
 
 export class Sheet {
-  // variable(name) resolves with the engine's {row, references, readers} of a variable.
-  constructor(table, summary, relations, { variable }) {
+  // variable(name) resolves with the engine's {row, references, readers} of a variable;
+  // edit(line) evaluates an edited formula as a typed line.
+  constructor(table, summary, relations, { variable, edit }) {
     this.table = table;
+    this.edit = edit;
+    // The formula being edited: {name, text, start, end}, start and end the selection.
+    this.editing = null;
     this.body = table.tBodies[0];
     this.scroller = table.parentElement;
     this.summary = summary;
@@ -67,6 +75,15 @@ export class Sheet {
         this.select(button.dataset.name);
     });
     this.body.addEventListener('keydown', (event) => this.onKey(event));
+    this.body.addEventListener('dblclick', (event) => {
+      const button = event.target.closest('tr')?.querySelector('button[data-name]');
+      if (button && !event.target.closest('input'))
+        this.startEdit(button.dataset.name);
+    });
+    this.body.addEventListener('input', (event) => {
+      if (this.editing && event.target.classList.contains('edit'))
+        this.editing.text = event.target.value;
+    });
     relations.addEventListener('click', (event) => {
       const button = event.target.closest('button[data-name]');
       if (button)
@@ -186,6 +203,12 @@ export class Sheet {
 
   // The rows in view and the margin around them.
   draw(focusName = document.activeElement?.closest?.('#sheet tbody') ? document.activeElement.dataset.name : undefined) {
+    const input = this.body.querySelector('input.edit');
+    if (this.editing && input) {
+      this.editing.focused = document.activeElement === input;
+      this.editing.start = input.selectionStart;
+      this.editing.end = input.selectionEnd;
+    }
     if (this.rowHeight === 0 && this.rows.length > 0)
       this.measure();
     const height = this.rowHeight || 28;
@@ -210,6 +233,8 @@ export class Sheet {
       this.rowHeight = mean;
     if (focusName !== undefined)
       this.body.querySelector(`button[data-name="${CSS.escape(focusName)}"]`)?.focus({ preventScroll: true });
+    else if (this.editing?.focused)
+      this.focusEdit();
   }
 
   // The height of one row, from a row drawn for the purpose beside the others, which
@@ -253,8 +278,18 @@ export class Sheet {
     }
     const formula = document.createElement('td');
     formula.className = 'formula';
-    formula.append(...formulaPieces(row[FORMULA]));
-    formula.title = row[FORMULA];
+    if (this.editing?.name === row[NAME]) {
+      const input = document.createElement('input');
+      input.className = 'edit';
+      input.value = this.editing.text;
+      input.spellcheck = false;
+      input.autocomplete = 'off';
+      input.setAttribute('aria-label', `Formula of ${row[NAME]}: Enter evaluates it, Escape leaves it`);
+      formula.append(input);
+    } else {
+      formula.append(...formulaPieces(row[FORMULA]));
+      formula.title = row[FORMULA];
+    }
     tr.append(name, value, formula);
     return tr;
   }
@@ -275,10 +310,60 @@ export class Sheet {
     this.body.querySelector(`button[data-name="${CSS.escape(name)}"]`)?.focus({ preventScroll: true });
   }
 
+  // Opens the formula of name for editing: the whole line that assigned it, or the
+  // start of one for a variable that only was read.
+  startEdit(name) {
+    const row = this.byName.get(name);
+    if (!row)
+      return;
+    const text = row[FORMULA] || `${row[NAME]}=`;
+    this.editing = { name: row[NAME], text, start: text.length, end: text.length, focused: true };
+    this.drawn = null;
+    this.reveal(row[NAME]);
+    this.focusEdit();
+  }
+
+  focusEdit() {
+    const input = this.body.querySelector('input.edit');
+    if (!input)
+      return;
+    input.focus({ preventScroll: true });
+    input.setSelectionRange(this.editing.start, this.editing.end);
+  }
+
+  // Ends the editing, with the focus back on the row; returns the line edited.
+  stopEdit() {
+    const { name, text } = this.editing;
+    this.editing = null;
+    this.drawn = null;
+    this.reveal(name);
+    return text;
+  }
+
+  onEditKey(event) {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      this.edit(this.stopEdit());
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      this.stopEdit();
+    }
+  }
+
   onKey(event) {
+    if (event.target.classList.contains('edit')) {
+      this.onEditKey(event);
+      return;
+    }
     const button = event.target.closest('button[data-name]');
     if (!button)
       return;
+    if (event.key === 'F2' || (event.key === 'Enter' && button.dataset.name === this.selected)) {
+      event.preventDefault();
+      this.startEdit(button.dataset.name);
+      return;
+    }
     const page = Math.max(1, Math.floor(this.scroller.clientHeight / (this.rowHeight || 28)) - 1);
     const step = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page }[event.key];
     const index = this.rows.indexOf(this.byName.get(button.dataset.name));

@@ -554,6 +554,70 @@ test('a diagnostic marks the character it points at; diagnostics and warnings st
   await page.close();
 });
 
+test('a formula edited in the sheet runs as a typed line: F2, Enter or a double click; Escape leaves it', async () => {
+  const page = await open();
+  await paste(page, 'price=12.5\nqty=4\ntotal=price*qty\ny=w+1\n');
+  await idle(page);
+  const edit = page.locator('#sheet input.edit');
+  // Keyboard alone: from the empty line to the rows, down to qty, F2, a new formula, Enter.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.name), 'qty');
+  await page.keyboard.press('F2');
+  assert.equal(await edit.inputValue(), 'qty=4');
+  await expectFocusOn(page, '#sheet input.edit');
+  assert.deepEqual(await boundaryFailures(page), []);
+  assert.deepEqual(await axeViolations(page), []);
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('10');
+  await page.keyboard.press('Enter');
+  await idle(page);
+  assert.match(await transcript(page), /\nqty=10\n>> qty= 10\n>> total= 125\n\n$/);
+  assert.equal(await edit.count(), 0);
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.name), 'qty');
+  assert.deepEqual(await page.locator('#sheet tbody tr', { has: page.locator('th', { hasText: /^qty$/ }) })
+    .locator('td').allTextContents(), ['10', 'qty=10']);
+  // Escape leaves the formula and the session as they were.
+  const before = await transcript(page);
+  await page.keyboard.press('F2');
+  await page.keyboard.type('+1');
+  await page.keyboard.press('Escape');
+  assert.equal(await edit.count(), 0);
+  assert.equal(await transcript(page), before);
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.name), 'qty');
+  // Enter on the selected row opens it too; a name only read starts as "name=".
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.name), 'w');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  assert.equal(await edit.inputValue(), 'w=');
+  await page.keyboard.type('2');
+  await page.keyboard.press('Enter');
+  await idle(page);
+  assert.match(await transcript(page), /\nw=2\n>> w= 2\n>> y= 3\n\n$/);
+  // A double click on a formula, with the mouse.
+  await page.locator('#sheet tbody tr', { has: page.locator('th', { hasText: /^total$/ }) })
+    .locator('td.formula').dblclick();
+  assert.equal(await edit.inputValue(), 'total=price*qty');
+  await edit.press('End');
+  await edit.pressSequentially('*2');
+  await edit.press('Enter');
+  await idle(page);
+  assert.match(await transcript(page), /\ntotal=price\*qty\*2\n>> total= 250\n\n$/);
+  // Each edit is in the history of the line, as a typed line would be.
+  await page.locator('#line').focus();
+  for (const expected of ['total=price*qty*2', 'w=2', 'qty=10']) {
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.locator('#line').inputValue(), expected);
+  }
+  await page.close();
+});
+
+async function expectFocusOn(page, selector) {
+  assert.equal(await page.evaluate((wanted) => document.activeElement?.matches(wanted), selector), true);
+}
+
 // The widths of the screenshots in doc/, each in light and dark.
 const screens = [[320, 640], [360, 740], [768, 1024], [1440, 900], [2560, 1440]];
 
