@@ -4,7 +4,10 @@
 // act (an escape sequence can clear the screen or move the cursor), so the front end
 // that knows its stream shows on a terminal marks it once, and diagnostics on a marked
 // stream write each control byte other than tab (1 to 31, and 127) as a caret and a
-// character: ^[ for escape, ^? for delete. Unmarked streams get the bytes as they are.
+// character: ^[ for escape, ^? for delete. And where the three bytes of an excerpt would
+// end inside a UTF-8 character, which a terminal would show as a replacement sign, the
+// excerpt on a marked stream goes on to the character's end. Unmarked streams get
+// exactly the bytes as they are.
 #include "language/tarskParser.h"
 
 namespace tarsk {
@@ -29,6 +32,40 @@ void writeWithCarets(TextOutput& err, const char* excerpt, std::size_t length)
     }
 }
 
+bool isContinuationByte(unsigned char byte)
+{
+    return (byte & 0xc0) == 0x80;
+}
+
+// The bytes of the UTF-8 character that byte begins: 2 to 4 after a lead byte, else 1.
+std::size_t characterLength(unsigned char byte)
+{
+    if (byte >= 0xc2 && byte <= 0xdf)
+        return 2;
+    if (byte >= 0xe0 && byte <= 0xef)
+        return 3;
+    if (byte >= 0xf0 && byte <= 0xf4)
+        return 4;
+    return 1;
+}
+
+// The length of an excerpt of length bytes that ends after a whole character: longer
+// when its last character is cut short and the bytes that complete it follow. A
+// character that is malformed anyway is cut where it was.
+std::size_t wholeCharacters(const char* excerpt, std::size_t length)
+{
+    std::size_t lead = length;
+    while (lead > 0 && isContinuationByte(static_cast<unsigned char>(excerpt[lead - 1])))
+        --lead;
+    if (lead == 0)
+        return length;
+    const std::size_t end = lead - 1 + characterLength(static_cast<unsigned char>(excerpt[lead - 1]));
+    std::size_t whole = length;
+    while (whole < end && isContinuationByte(static_cast<unsigned char>(excerpt[whole])))
+        ++whole;
+    return whole == end ? end : length;
+}
+
 // The longest run of spaces written in one call; a column is written in such runs.
 constexpr std::string_view spaceRun = "                                                                ";
 
@@ -48,7 +85,7 @@ void tarskParser::printDiagnostic(const char* position, std::string_view message
     while (excerpt < 3 && position[excerpt] != '\0')
         ++excerpt;
     if (err.showsOnTerminal())
-        writeWithCarets(err, position, excerpt);
+        writeWithCarets(err, position, wholeCharacters(position, excerpt));
     else
         err.write(position, excerpt);
     err << ".. " << message << '\n';

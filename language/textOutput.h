@@ -58,7 +58,8 @@ public:
     void precision(int digits) noexcept { precision_ = digits; }
 
     // Whether the text shows on a terminal; diagnostics then write the control bytes of
-    // their excerpts in caret notation (language/diagnostics.cpp).
+    // their excerpts in caret notation and end them after a whole UTF-8 character
+    // (language/diagnostics.cpp).
     bool showsOnTerminal() const noexcept { return terminal_; }
     void setShowsOnTerminal() noexcept { terminal_ = true; }
 

@@ -49,6 +49,7 @@ TEST(Diagnostics, ColumnAndExcerpt)
         {"blanks copied as they are", "1\t \r2", 1, " \t \r.. m\n"},
         {"a NUL inside ends the excerpt", std::string("ab\0cd", 5), 1, " b.. m\n"},
         {"high bytes copied", "\x80\xff\xe9\xa0", 1, " \xff\xe9\xa0.. m\n"},
+        {"a UTF-8 character cut as it is", "gr\xc3\xb6\xc3\x9f", 0, "gr\xc3.. m\n"},
         {"control bytes copied", "1\x1b[2J\x7f", 1, " \x1b[2.. m\n"},
         {"column of 64", x130, 64, std::string(64, ' ') + "xxx.. m\n"},
         {"column of 65", x130, 65, std::string(65, ' ') + "xxx.. m\n"},
@@ -71,6 +72,26 @@ TEST(Diagnostics, ControlBytesAsCaretsOnATerminal)
         {"tab and space as they are", "\t x", 0, "\t x.. m\n"},
         {"high bytes as they are", "\x80\x9b\xff", 0, "\x80\x9b\xff.. m\n"},
         {"a NUL still ends the excerpt", std::string("\x1b\0\x1b", 3), 0, "^[.. m\n"},
+    };
+    expectLines(cases, true);
+}
+
+// On a stream marked as a terminal, an excerpt that would end inside a UTF-8 character
+// ends after it instead, where the bytes that complete it follow.
+TEST(Diagnostics, WholeCharactersOnATerminal)
+{
+    const Case cases[] = {
+        {"a two-byte character after two letters", "gr\xc3\xb6\xc3\x9f" "e", 0, "gr\xc3\xb6.. m\n"},
+        {"two two-byte characters", "gr\xc3\xb6\xc3\x9f" "e", 2, "  \xc3\xb6\xc3\x9f.. m\n"},
+        {"a whole character is not extended", "a\xc3\xb6\xc3\x9f", 0, "a\xc3\xb6.. m\n"},
+        {"a three-byte character", "1+\xe2\x82\xac", 0, "1+\xe2\x82\xac.. m\n"},
+        {"a four-byte character from its lead", "\xf0\x9f\x98\x80x", 0, "\xf0\x9f\x98\x80.. m\n"},
+        {"a four-byte character after a letter", "a\xf0\x9f\x98\x80x", 0, "a\xf0\x9f\x98\x80.. m\n"},
+        {"cut short by the end of the line", "ab\xc3", 0, "ab\xc3.. m\n"},
+        {"cut short by a byte that cannot follow", "ab\xe2\x82x", 0, "ab\xe2.. m\n"},
+        {"continuation bytes without a lead", "\x80\x80\x80\x80", 0, "\x80\x80\x80.. m\n"},
+        {"a byte that leads nothing", "ab\xff\x80", 0, "ab\xff.. m\n"},
+        {"with a control byte", "\x1b\xc3\xb6\xc3\x9f", 0, "^[\xc3\xb6.. m\n"},
     };
     expectLines(cases, true);
 }

@@ -307,6 +307,20 @@ TEST_F(PipedIntoTerminal, ControlBytesInAnExcerptShowInCaretNotation)
     EXPECT_EQ(transcript().find('\x7f'), std::string::npos);
 }
 
+// With the output at a terminal, an excerpt ends after a whole UTF-8 character; piped
+// output keeps the bytes exactly (tests/diagnosticsTest.cpp).
+class PipedTextIntoTerminal : public TerminalSession {
+protected:
+    PipedTextIntoTerminal() { pipedInput_ = "gr\xc3\xb6\xc3\x9f" "e=5\n"; }
+};
+
+TEST_F(PipedTextIntoTerminal, AnExcerptEndsAfterAWholeCharacter)
+{
+    waitFor("gr\xc3\xb6.. gr not defined (set to 0.0)\r\n");
+    waitFor("  \xc3\xb6\xc3\x9f.. end of input expected\r\n\r\n");
+    EXPECT_EQ(exitStatus(), 0);
+}
+
 // A read of the terminal that fails is reported as from a pipe, not taken for the end.
 class BackgroundSession : public TerminalSession {
 protected:
