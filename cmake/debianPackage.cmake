@@ -1,9 +1,9 @@
 # cpack -G DEB in the build directory: a Debian package of what cmake --install puts in
-# place (the program and its manual page), under /usr. Its run-time dependencies are
-# read from the program's shared libraries by dpkg-shlibdeps (dpkg-dev, and file).
-set(TARSK_PACKAGE_MAINTAINER "Seed fac69d88 maintainers <maintainers@users.noreply.c-seed-fac69d88.example>"
-  CACHE STRING "Maintainer line of the Debian package")
-
+# place (the program, its manual page, its copyright file and changelog), under /usr.
+# lintian accepts it without an error or a warning (.ci/run). The dependency on the C
+# library is read from the program by dpkg-shlibdeps (dpkg-dev, and file); readline,
+# which the program opens only at a terminal, is named here, and brings the terminal
+# library libtinfo6 with it. The package is native: its version is the project's.
 set(CPACK_PACKAGE_NAME tarsk)
 set(CPACK_PACKAGE_VENDOR "tarsk")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -17,4 +17,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TARSK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(TARSK_LINE_EDITOR STREQUAL "readline")
+  # rl_check_signals came with readline 8.0.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libreadline8 (>= 8.0)")
+endif()
 include(CPack)

@@ -1,0 +1,25 @@
+# What cmake --install puts beside the program: the manual page in man1, compressed
+# with gzip -9n (no name or time in the header, so every build gives the same bytes),
+# and in share/doc/tarsk the machine-readable copyright file and the changelog, in
+# Debian's formats. Without gzip the manual page is installed as it is.
+set(TARSK_PACKAGE_MAINTAINER "Seed fac69d88 maintainers <maintainers@users.noreply.c-seed-fac69d88.example>"
+  CACHE STRING "Maintainer line of the Debian package and of its changelog")
+
+find_program(TARSK_GZIP gzip)
+set(documents ${CMAKE_CURRENT_BINARY_DIR}/documents)
+configure_file(cmake/debian/changelog.in ${documents}/changelog @ONLY)
+install(FILES cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(TARSK_GZIP)
+  add_custom_command(OUTPUT ${documents}/tarsk.1.gz ${documents}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/doc/tarsk.1 ${documents}/tarsk.1
+    COMMAND ${TARSK_GZIP} -9nf ${documents}/tarsk.1
+    COMMAND ${TARSK_GZIP} -9nkf ${documents}/changelog
+    DEPENDS doc/tarsk.1 ${documents}/changelog
+    COMMENT "Compressing the manual page and the changelog" VERBATIM)
+  add_custom_target(compressed_documents ALL DEPENDS ${documents}/tarsk.1.gz ${documents}/changelog.gz)
+  install(FILES ${documents}/tarsk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${documents}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES doc/tarsk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${documents}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
