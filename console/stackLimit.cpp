@@ -89,9 +89,12 @@ bool stackBottom(std::uintptr_t& bottom)
 // The lowest address the stack may grow to, once prepareStack found a limit; else 0.
 std::uintptr_t limitedBottom = 0;
 
-// Writes a byte to every page of the stack from just below the caller's frame down to
-// bottom, so that the kernel maps them now; it never unmaps them. The lowest address
-// written to.
+// Extends the stack from just below the caller's frame down to bottom now: a write to
+// its lowest page makes the kernel grow the stack's mapping over the whole area at once,
+// counted against the limits of the stack and of the address space then, and never
+// shrunk. The pages in between come as they are used, like any page of the stack;
+// writing each of them at start cost a one-line run a tenth of its time. The lowest
+// address written to.
 [[gnu::noinline]] std::uintptr_t touchStackDownTo(std::uintptr_t bottom)
 {
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
@@ -101,9 +104,6 @@ std::uintptr_t limitedBottom = 0;
         return here;
     const std::size_t size = here - slack - bottom;
     auto* area = static_cast<volatile char*>(alloca(size));
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    for (std::size_t offset = size; offset > page; offset -= page)
-        area[offset - 1] = 0;
     area[0] = 0;
     return reinterpret_cast<std::uintptr_t>(area);
 }
