@@ -1,5 +1,6 @@
 #include "console/lineEditor.h"
 
+#include "console/editorMemory.h"
 #include "console/interruption.h"
 #include "console/nonBlocking.h"
 #include "table/nameCompletion.h"
@@ -280,6 +281,8 @@ LineEditor::LineEditor(TextOutput& output) : output_(output), stream_(openOutput
     sigaction(SIGINT, &interrupt, &previousInterrupt_);
 
     keepOutputOnInterrupt();
+    flushOnEditorFailure(output);
+    holdEditorReserve();
     rl_readline_name = "tarsk";
     rl_instream = stdin;
     rl_outstream = stream_;
@@ -309,6 +312,7 @@ LineEditor::~LineEditor()
     rl_callback_handler_remove();
     // The end can come while keys of a paste were still unread.
     rl_deprep_terminal();
+    releaseEditorReserve();
     restoreTerminalModes();
     sigaction(SIGINT, &previousInterrupt_, nullptr);
     rl_outstream = stdout;
@@ -336,7 +340,11 @@ LineInput::Result LineEditor::next(LineBuffer& buffer)
     std::fflush(rl_outstream);
     if (arrivedLine == nullptr)
         return readFailure != 0 ? LineInput::Result::error : LineInput::Result::end;
-    remember(arrivedLine);
+    // What readline took of the reserve is held again before the line is evaluated.
+    // Without memory for all of it, the history, which grows to its bound, takes no
+    // more: its growth would spend the reserve that the next lines need.
+    if (holdEditorReserve())
+        remember(arrivedLine);
     const LineInput::Result result = fitLine(arrivedLine, buffer);
     std::free(arrivedLine);
     arrivedLine = nullptr;

@@ -63,6 +63,12 @@ void startInBackground()
         if (::setrlimit(RLIMIT_STACK, &limit) != 0)
             std::_Exit(127);
     }
+    if (setup.addressSpaceKiB > 0) {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(setup.addressSpaceKiB) * 1024;
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            std::_Exit(127);
+    }
     if (setup.inBackground)
         startInBackground();
     ::execle(program, program, static_cast<char*>(nullptr), environment);

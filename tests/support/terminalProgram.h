@@ -23,6 +23,7 @@ struct TerminalSetup {
     bool ignoreHangUp = false; // SIGHUP ignored, as under nohup
     std::string errorPath;     // a file to open as standard error instead of the terminal
     long stackLimitKiB = 0;    // a stack limit, soft and hard; 0 keeps the test's
+    long addressSpaceKiB = 0;  // a limit of the address space, as ulimit -v sets it
 };
 
 class TerminalProgram {

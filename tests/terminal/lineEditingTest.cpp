@@ -20,6 +20,7 @@
 namespace {
 
 constexpr bool hasLineEditor = TARSK_HAS_LINE_EDITOR;
+constexpr bool sanitized = TARSK_SANITIZED;
 
 constexpr std::string_view banner =
     "Tarsk toy language: enter simple formula (e.g. x=3/0 ), \r\n"
@@ -55,6 +56,7 @@ protected:
             setup.errorPath = workDirectory_ + "/errors";
         }
         setup.stackLimitKiB = stackLimitKiB_;
+        setup.addressSpaceKiB = addressSpaceKiB_;
         if (pipedInput_ != nullptr) {
             setup.inputPath = workDirectory_ + "/input";
             const int input = ::open(setup.inputPath.c_str(), O_CREAT | O_WRONLY, 0644);
@@ -153,6 +155,8 @@ protected:
     bool ignoreHangUp_ = false;
     // Set before SetUp: a stack limit, soft and hard.
     long stackLimitKiB_ = 0;
+    // Set before SetUp: a limit of the address space.
+    long addressSpaceKiB_ = 0;
 
 private:
     std::string workDirectory_;
@@ -452,6 +456,58 @@ TEST_F(SmallStackSession, TerminalIsReadWithoutTheLineEditor)
                             ? "tarsk: line editing is off: the stack limit is too low for it\n"
                             : "");
 }
+
+// Under limits of the address space a little above what a start needs, 8,000 typed
+// assignments fill the memory early: every later line is abandoned with the notice,
+// the line editor goes on reading, and Ctrl-D ends the session with status 1. (Without
+// the line editor reading a line allocates nothing.)
+class ShortOfMemorySession : public TerminalSession,
+                             public ::testing::WithParamInterface<long> {
+protected:
+    void SetUp() override
+    {
+        if (!hasLineEditor)
+            GTEST_SKIP() << "built without a line editor";
+        if (sanitized)
+            GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+        ignoreHangUp_ = true;
+        addressSpaceKiB_ = GetParam();
+        TerminalSession::SetUp();
+    }
+};
+
+TEST_P(ShortOfMemorySession, EveryLaterLineIsAbandonedAndTheSessionGoesOn)
+{
+    waitFor(banner);
+    char line[16];
+    for (int first = 0; first < 8000; first += 400) {
+        std::string block;
+        for (int i = first; i < first + 400; ++i) {
+            std::snprintf(line, sizeof line, "v%06d=1", i);
+            block += std::string(line) + "\r";
+        }
+        waitUntilReading();
+        type(block);
+        waitFor(std::string(line) + "\r\n");
+        if (HasFatalFailure())
+            return;
+    }
+    // A listing of one name allocates nothing: its output shows that the lines before
+    // are done.
+    enter("!v000000\r", "v000000\t1 (v000000=1)\r\n\r\n");
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 1) << ::testing::PrintToString(
+        transcript().substr(transcript().size() < 300 ? 0 : transcript().size() - 300));
+    const std::string notices = errors();
+    const std::string notice = "tarsk: out of memory: the line was abandoned\n";
+    ASSERT_GE(notices.size(), notice.size()) << "no line was abandoned";
+    for (std::size_t at = 0; at < notices.size(); at += notice.size())
+        ASSERT_EQ(notices.substr(at, notice.size()), notice) << notices.substr(at, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(LimitsOfTheAddressSpace, ShortOfMemorySession,
+                         ::testing::Values(5000L, 5250L, 5500L, 6000L));
 
 // While tarsk runs, Ctrl-C leaves the output queued for the terminal alone; at the end
 // the terminal has its modes back.
