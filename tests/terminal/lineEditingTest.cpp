@@ -459,8 +459,10 @@ TEST_F(SmallStackSession, TerminalIsReadWithoutTheLineEditor)
 
 // Under limits of the address space a little above what a start needs, 8,000 typed
 // assignments fill the memory early: every later line is abandoned with the notice,
-// the line editor goes on reading, and Ctrl-D ends the session with status 1. (Without
-// the line editor reading a line allocates nothing.)
+// the line editor goes on reading, and Ctrl-D ends the session with status 1; or, when
+// the line editor's reserve was spent, the session ends soundly before: its output
+// written, "tarsk: out of memory" and status 1. Never readline's own exit. (Without the
+// line editor reading a line allocates nothing.)
 class ShortOfMemorySession : public TerminalSession,
                              public ::testing::WithParamInterface<long> {
 protected:
@@ -480,26 +482,34 @@ TEST_P(ShortOfMemorySession, EveryLaterLineIsAbandonedAndTheSessionGoesOn)
 {
     waitFor(banner);
     char line[16];
-    for (int first = 0; first < 8000; first += 400) {
+    bool ended = false;
+    for (int first = 0; first < 8000 && !ended; first += 400) {
         std::string block;
         for (int i = first; i < first + 400; ++i) {
             std::snprintf(line, sizeof line, "v%06d=1", i);
             block += std::string(line) + "\r";
         }
-        waitUntilReading();
+        ASSERT_TRUE(program().waitUntilCanonicalModeEnds());
         type(block);
-        waitFor(std::string(line) + "\r\n");
-        if (HasFatalFailure())
-            return;
+        ended = !program().waitFor(std::string(line) + "\r\n");
+        ASSERT_TRUE(!ended || program().closed()) << "no " << line;
     }
-    // A listing of one name allocates nothing: its output shows that the lines before
-    // are done.
-    enter("!v000000\r", "v000000\t1 (v000000=1)\r\n\r\n");
-    waitUntilReading();
-    type("\x04");
+    if (!ended) {
+        // A listing of one name allocates nothing: its output shows that the lines
+        // before are done.
+        enter("!v000000\r", "v000000\t1 (v000000=1)\r\n\r\n");
+        waitUntilReading();
+        type("\x04");
+    }
     EXPECT_EQ(exitStatus(), 1) << ::testing::PrintToString(
         transcript().substr(transcript().size() < 300 ? 0 : transcript().size() - 300));
-    const std::string notices = errors();
+    std::string notices = errors();
+    const std::string end = "tarsk: out of memory\n";
+    if (ended) {
+        ASSERT_GE(notices.size(), end.size());
+        EXPECT_EQ(notices.substr(notices.size() - end.size()), end);
+        notices.erase(notices.size() - end.size());
+    }
     const std::string notice = "tarsk: out of memory: the line was abandoned\n";
     ASSERT_GE(notices.size(), notice.size()) << "no line was abandoned";
     for (std::size_t at = 0; at < notices.size(); at += notice.size())
