@@ -17,6 +17,9 @@ if(TARSK_GZIP)
     DEPENDS doc/tarsk.1 ${documents}/changelog
     COMMENT "Compressing the manual page and the changelog" VERBATIM)
   add_custom_target(compressed_documents ALL DEPENDS ${documents}/tarsk.1.gz ${documents}/changelog.gz)
+  # cmake --install after a build of the program alone, as the README's first command
+  # makes it, finds them too.
+  add_dependencies(tarsk compressed_documents)
   install(FILES ${documents}/tarsk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${documents}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
