@@ -535,6 +535,16 @@ test('a diagnostic marks the character it points at; diagnostics and warnings st
     // The overflow warning of z's formula, evaluated again, counts in z's own text.
     [],
   ]);
+  // The mark and the excerpt of its diagnostic stand in one column.
+  const columns = await page.locator('#transcript').evaluate((box) => {
+    const mark = box.querySelector('.typed .error-at');
+    const row = box.querySelector('.warning').firstChild;
+    const excerpt = document.createRange();
+    excerpt.setStart(row, 2);
+    excerpt.setEnd(row, 3);
+    return [mark.getBoundingClientRect().left, excerpt.getBoundingClientRect().left];
+  });
+  assert.ok(Math.abs(columns[0] - columns[1]) < 0.5, `the mark at ${columns[0]} px, the excerpt at ${columns[1]} px`);
   const rows = (kind) => page.locator(`#transcript .${kind}`).allTextContents();
   assert.deepEqual(await rows('warning'), ['  x*2.. x not defined (set to 0.0)\n',
     '     .. floating point overflow (=DBL_MAX)\n', '     .. floating point overflow (=DBL_MAX)\n']);
