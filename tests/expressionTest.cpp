@@ -38,9 +38,12 @@ std::string printfText(double value)
 
 // The NaN that an invalid operation yields has the machine's sign: set on x86 (-nan),
 // clear on ARM and s390x (nan). What this machine's own 0/0 prints, and negated.
+// Negated after it was stored: a compiler may otherwise fold -(0/0) into (-0)/0, whose
+// NaN has the machine's sign again (clang does).
 volatile double zero = 0.0;
-const std::string invalidNan = printfText(zero / zero);
-const std::string negatedNan = printfText(-(zero / zero));
+volatile double invalid = zero / zero;
+const std::string invalidNan = printfText(invalid);
+const std::string negatedNan = printfText(-invalid);
 
 const std::string nested500 = std::string(500, '(') + "7" + std::string(500, ')');
 const std::string digits63 = "1" + std::string(62, '0');

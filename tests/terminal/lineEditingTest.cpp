@@ -523,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(LimitsOfTheAddressSpace, ShortOfMemorySession,
 // the terminal has its modes back.
 TEST_F(LineEditorSession, QueuedOutputIsKeptOnCtrlCWhileTarskRuns)
 {
-    ASSERT_FALSE(program().localModeSet(NOFLSH)) << "the pseudo-terminal starts with NOFLSH";
+    // A new pseudo-terminal starts without NOFLSH; tarsk may have set it already by now.
     enter("1+1\r", ">> = 2\r\n\r\n");
     EXPECT_TRUE(program().localModeSet(NOFLSH));
     waitUntilReading();
