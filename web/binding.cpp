@@ -220,6 +220,39 @@ const char* finish(const tarsk::StringOutput& json)
     return output.c_str();
 }
 
+bool abandoned = false;
+
+// The session over the text in the buffer; see tarsk_run.
+int runInput(bool withBanner, bool keepAbandoned)
+{
+    tarsk::watchTable({noteEntered, noteStored});
+    lineEnds.clear();
+    abandoned = false;
+    try {
+        tarsk::StringOutput out;
+        tarsk::LineInput lines(input);
+        // Each request for a line marks the end of what the previous line wrote.
+        const auto source = [&](tarsk::LineBuffer& line) {
+            lineEnds.push_back(static_cast<std::uint32_t>(out.size()));
+            return lines.next(line);
+        };
+        const tarsk::SessionEnd end = tarsk::runSession(source, out);
+        abandoned = end == tarsk::SessionEnd::linesAbandoned;
+        if (end != tarsk::SessionEnd::endOfInput && !(abandoned && keepAbandoned))
+            return -1;
+        output = out.str();
+    } catch (const std::exception&) {
+        return -1;
+    }
+    // The session always begins with the banner; the first mark is its end.
+    const std::uint32_t bannerEnd = withBanner ? 0 : lineEnds.front();
+    output.erase(0, bannerEnd);
+    lineEnds.erase(lineEnds.begin());
+    for (std::uint32_t& end : lineEnds)
+        end -= bannerEnd;
+    return static_cast<int>(lineEnds.size());
+}
+
 } // namespace
 
 extern "C" {
@@ -236,30 +269,19 @@ EMSCRIPTEN_KEEPALIVE char* tarsk_input(std::size_t size)
 // when the output could not be written (memory ran out).
 EMSCRIPTEN_KEEPALIVE int tarsk_run(int withBanner)
 {
-    tarsk::watchTable({noteEntered, noteStored});
-    lineEnds.clear();
-    try {
-        tarsk::StringOutput out;
-        tarsk::LineInput lines(input);
-        // Each request for a line marks the end of what the previous line wrote.
-        const auto source = [&](tarsk::LineBuffer& line) {
-            lineEnds.push_back(static_cast<std::uint32_t>(out.size()));
-            return lines.next(line);
-        };
-        if (tarsk::runSession(source, out) != tarsk::SessionEnd::endOfInput)
-            return -1;
-        output = out.str();
-    } catch (const std::exception&) {
-        return -1;
-    }
-    // The session always begins with the banner; the first mark is its end.
-    const std::uint32_t bannerEnd = withBanner ? 0 : lineEnds.front();
-    output.erase(0, bannerEnd);
-    lineEnds.erase(lineEnds.begin());
-    for (std::uint32_t& end : lineEnds)
-        end -= bannerEnd;
-    return static_cast<int>(lineEnds.size());
+    return runInput(withBanner != 0, false);
 }
+
+// The same for cli.mjs, which runs standard input piece by piece: lines abandoned for
+// want of memory (their notices on the error stream) keep the output of the others, as
+// in the console, and tarsk_abandoned tells of them.
+EMSCRIPTEN_KEEPALIVE int tarsk_run_piped(int withBanner)
+{
+    return runInput(withBanner != 0, true);
+}
+
+// Whether the last run abandoned a line for want of memory.
+EMSCRIPTEN_KEEPALIVE int tarsk_abandoned() { return abandoned ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE const char* tarsk_output() { return output.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t tarsk_output_size() { return output.size(); }
