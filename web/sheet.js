@@ -7,7 +7,7 @@
 // The page keeps every row, as the engine reports what each run changed; only the rows
 // in view (and a margin around them) are in the document, between two spacers as tall
 // as the rows above and below them. Up, Down, Page Up, Page Down, Home and End move
-// along the rows from any of them.
+// along the rows from any of them, and Go to variable brings any row into view.
 //
 // A row's formula is edited in place: F2, Enter on the selected row or a double click
 // opens it as a line of text, Enter evaluates that line as if it were typed on the
@@ -49,8 +49,9 @@ function formulaPieces(formula) {
 
 export class Sheet {
   // variable(name) resolves with the engine's {row, references, readers} of a variable;
-  // edit(line) evaluates an edited formula as a typed line.
-  constructor(table, summary, relations, { variable, edit }) {
+  // edit(line) evaluates an edited formula as a typed line; find is the field of Go to
+  // variable, result where it says what it found.
+  constructor(table, summary, relations, { variable, edit, find, result }) {
     this.table = table;
     this.edit = edit;
     // The formula being edited: {name, text, start, end}, start and end the selection.
@@ -75,6 +76,15 @@ export class Sheet {
         this.select(button.dataset.name);
     });
     this.body.addEventListener('keydown', (event) => this.onKey(event));
+    find.addEventListener('keydown', (event) => {
+      if (event.key !== 'Enter')
+        return;
+      event.preventDefault();
+      const name = this.nameLike(find.value.trim());
+      result.textContent = name === undefined ? `No variable ${find.value.trim()}.` : '';
+      if (name !== undefined)
+        this.select(name, true);
+    });
     this.body.addEventListener('dblclick', (event) => {
       const button = event.target.closest('tr')?.querySelector('button[data-name]');
       if (button && !event.target.closest('input'))
@@ -294,6 +304,14 @@ export class Sheet {
     return tr;
   }
 
+  // The stored name that is the same name as text, in any letter case.
+  nameLike(text) {
+    if (this.byName.has(text))
+      return text;
+    const wanted = foldCase(text);
+    return this.rows.find((row) => foldCase(row[NAME]) === wanted)?.[NAME];
+  }
+
   // Scrolls the row of name into view and gives its button the focus.
   reveal(name) {
     const row = this.byName.get(name);
@@ -392,6 +410,11 @@ export class Sheet {
   showRelations() {
     this.dependencies.show(this.byName.has(this.selected) ? this.selected : null);
   }
+}
+
+// Names ignore the letter case of ASCII letters only, as the engine compares them.
+function foldCase(name) {
+  return name.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
 }
 
 // Whether row differs in value or formula from shown, or is new.

@@ -1,9 +1,10 @@
 // What the browser tests and the figures share: a static server over the built page
 // and Debian's chromium driven headless by playwright-core.
 import { execFileSync } from 'node:child_process';
-import { createReadStream, existsSync, statSync } from 'node:fs';
+import { createReadStream, existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -87,4 +88,97 @@ export function paste(page, text) {
 // Waits until no run is under way.
 export function idle(page) {
   return page.waitForFunction(() => !document.body.classList.contains('busy'));
+}
+
+// What the page shows before any line.
+export const banner = 'Tarsk toy language: enter simple formula (e.g. x=3/0 ), \n' +
+  'print statement !, or just expression e.g. 3*(5+x)\n\n';
+
+// open(options, fragment, context): a page of url in a context of its own, or in context
+// (another tab of the same browser profile), that puts every console error and page
+// error into problems and every request after loading into lateRequests.
+export function opener(browser, url, problems, lateRequests) {
+  return (options = {}, fragment = '', context = browser) => openWatched(context, url + fragment,
+    { acceptDownloads: true, ...options }, problems, lateRequests);
+}
+
+async function openWatched(context, url, options, problems, lateRequests) {
+  let loaded = false;
+  const page = await openPage(context, url, options, (watched) => {
+    watched.on('console', (message) => {
+      if (message.type() === 'error')
+        problems.push(message.text());
+    });
+    watched.on('pageerror', (error) => problems.push(error.message));
+    watched.on('request', (request) => {
+      if (loaded)
+        lateRequests.push(request.url());
+    });
+  });
+  loaded = true;
+  return page;
+}
+
+export async function type(page, line) {
+  await page.locator('#line').fill(line);
+  await page.locator('#line').press('Enter');
+  await idle(page);
+}
+
+// The transcript as drawn: all of it while it is short.
+export const transcript = (page) => page.locator('#transcript').textContent();
+
+// The bytes of one of the page's downloads.
+export async function downloaded(page, button) {
+  const download = page.waitForEvent('download');
+  await page.locator(button).click();
+  return readFileSync(await (await download).path());
+}
+
+// The whole session as seen, however long: the download of it.
+export const sessionText = async (page) => (await downloaded(page, '#download-session')).toString('utf8');
+
+// The relations of the selected variable come from the engine: wait until they show name.
+export async function relationsOf(page, name) {
+  await page.waitForFunction((shown) =>
+    document.querySelector('#relations .selected-name')?.textContent === shown, name);
+}
+
+// Share link: the link it shows once it has packed the lines.
+export async function shareLink(page) {
+  await page.locator('#share-link').evaluate((field) => { field.value = ''; });
+  await page.locator('#share').click();
+  await page.waitForFunction(() => document.getElementById('share-link').value !== '');
+  const link = await page.locator('#share-link').inputValue();
+  return link.slice(link.indexOf('#'));
+}
+
+// The row of name in the sheet, as a locator.
+export const rowOf = (page, name) => page.locator('#sheet tbody tr', { has: page.locator('th', { hasText: new RegExp(`^${name}$`) }) });
+
+// Elements and text nodes in the transcript and the sheet.
+export function nodeCount(page) {
+  return page.evaluate(() => ['transcript', 'sheet'].reduce((sum, id) => {
+    const walker = document.createTreeWalker(document.getElementById(id));
+    let count = 0;
+    while (walker.nextNode())
+      ++count;
+    return sum + count;
+  }, 0));
+}
+
+// For a test file: the server and the browser, started before its tests and closed
+// after them, and open as opener makes it, once they are started.
+export function withBrowser(problems, lateRequests) {
+  const fixture = {};
+  before(async () => {
+    fixture.server = await serve();
+    fixture.browser = await launch();
+    fixture.open = opener(fixture.browser, fixture.server.url, problems, lateRequests);
+  });
+  after(async () => {
+    await fixture.browser?.close();
+    await fixture.server?.close();
+  });
+  return fixture;
 }

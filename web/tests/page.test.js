@@ -5,86 +5,21 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { idle, launch, openPage, pageDir, paste, ready, serve } from './harness.js';
+import {
+  banner, downloaded, idle, pageDir, paste, ready, relationsOf, serve, sessionText, shareLink, transcript,
+  type, withBrowser,
+} from './harness.js';
 import { axeViolations, boundaryFailures, clippedElements, inView } from './screen.js';
 
 const sessions = join(dirname(fileURLToPath(import.meta.url)), '../../tests/sessions');
 const screenshots = process.env.TARSK_SCREENSHOTS ?? join(pageDir, '..', 'screenshots');
-const banner = 'Tarsk toy language: enter simple formula (e.g. x=3/0 ), \n' +
-  'print statement !, or just expression e.g. 3*(5+x)\n\n';
-
-let server;
-let browser;
 // Every console error and page error of every page, and every request after loading.
 const problems = [];
 const lateRequests = [];
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-// A page in a context of its own, or in context (another tab of the same browser profile).
-async function open(options = {}, fragment = '', context = browser) {
-  let loaded = false;
-  const page = await openPage(context, server.url + fragment, { acceptDownloads: true, ...options }, (watched) => {
-    watched.on('console', (message) => {
-      if (message.type() === 'error')
-        problems.push(message.text());
-    });
-    watched.on('pageerror', (error) => problems.push(error.message));
-    watched.on('request', (request) => {
-      if (loaded)
-        lateRequests.push(request.url());
-    });
-  });
-  loaded = true;
-  return page;
-}
-
-async function type(page, line) {
-  await page.locator('#line').fill(line);
-  await page.locator('#line').press('Enter');
-  await idle(page);
-}
-
-// The transcript as drawn: all of it while it is short.
-const transcript = (page) => page.locator('#transcript').textContent();
-
-// The bytes of one of the page's downloads.
-async function downloaded(page, button) {
-  const download = page.waitForEvent('download');
-  await page.locator(button).click();
-  return readFileSync(await (await download).path());
-}
-
-// The whole session as seen, however long: the download of it.
-const sessionText = async (page) => (await downloaded(page, '#download-session')).toString('utf8');
-
-// The relations of the selected variable come from the engine: wait until they show name.
-async function relationsOf(page, name) {
-  await page.waitForFunction((shown) =>
-    document.querySelector('#relations .selected-name')?.textContent === shown, name);
-}
-
-// Share link: the link it shows once it has packed the lines.
-async function shareLink(page) {
-  await page.locator('#share-link').evaluate((field) => { field.value = ''; });
-  await page.locator('#share').click();
-  await page.waitForFunction(() => document.getElementById('share-link').value !== '');
-  const link = await page.locator('#share-link').inputValue();
-  return link.slice(link.indexOf('#'));
-}
-
-// The row of name in the sheet, as a locator.
-const rowOf = (page, name) => page.locator('#sheet tbody tr', { has: page.locator('th', { hasText: new RegExp(`^${name}$`) }) });
+const fixture = withBrowser(problems, lateRequests);
+const open = (...options) => fixture.open(...options);
 
 test('typing a line and Enter shows it and its result', async () => {
   const page = await open();
@@ -270,7 +205,7 @@ test('a link that cannot be read says what is wrong and replays only what it can
 });
 
 test('a fragment changed in an open tab opens a new session; the old one stays saved', async () => {
-  const context = await browser.newContext();
+  const context = await fixture.browser.newContext();
   const page = await open({}, '', context);
   await type(page, 'kept=1');
   await page.evaluate(() => { location.hash = '#lines=' + encodeURIComponent('fresh=2\n'); });
@@ -325,8 +260,10 @@ test('keyboard alone: focus order and the line at hand', async () => {
   await expectFocus(page, 'transcript');
   await page.keyboard.press('Tab');
   await expectFocus(page, 'line');
-  // An empty line lets Tab move on, to the sheet's rows once there are some.
+  // An empty line lets Tab move on, to Go to variable and to the sheet's rows.
   await type(page, 'a=1');
+  await page.keyboard.press('Tab');
+  await expectFocus(page, 'sheet-find');
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement?.dataset.name), 'a');
   await page.keyboard.press('Enter');
@@ -397,7 +334,7 @@ function pageCopy() {
 test('offline: a reload without a network works; a new build replaces the cached files', async () => {
   const dir = pageCopy();
   let site = await serve(dir);
-  const context = await browser.newContext({ acceptDownloads: true });
+  const context = await fixture.browser.newContext({ acceptDownloads: true });
   try {
     const page = await context.newPage();
     await page.goto(site.url);

@@ -4,7 +4,7 @@
 // memory after 200,000 lines, and the reload of a session of 100,000 lines. Each figure
 // is the median of `runs` fresh pages.
 import { readFileSync } from 'node:fs';
-import { launch, paste as pasteText, ready } from './harness.js';
+import { launch, nodeCount, paste as pasteText, ready } from './harness.js';
 
 const runs = Number(process.env.TARSK_FIGURE_RUNS ?? 5);
 const typedLines = 25;
@@ -157,13 +157,7 @@ async function longSession(url) {
   await type(page, 'v1+1');
   await collectGarbage(page);
   const memory = await rendererMemory(browser);
-  const nodes = await page.evaluate(() => ['transcript', 'sheet'].reduce((sum, id) => {
-    const walker = document.createTreeWalker(document.getElementById(id));
-    let count = 0;
-    while (walker.nextNode())
-      ++count;
-    return sum + count;
-  }, 0));
+  const nodes = await nodeCount(page);
   await browser.close();
   return { nodes, memory, emptyMemory };
 }

@@ -1,0 +1,290 @@
+// The page at the scale of real work, in headless chromium: sessions that survive a
+// reload and a closed tab, one per tab, storage refused or full, the saved sessions, long
+// sessions and their links, stale rows, every row of a large table reachable, and a
+// completion among thousands of names. Usage: node tests/sessions.test.js [page folder].
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import {
+  banner, downloaded, idle, nodeCount, paste, ready, rowOf, sessionText, shareLink, transcript, type,
+  withBrowser,
+} from './harness.js';
+
+const problems = [];
+const fixture = withBrowser(problems, []);
+const open = (...options) => fixture.open(...options);
+
+const lines = (count, line) => Array.from({ length: count }, (_, i) => line(i)).join('\n') + '\n';
+
+// Waits until every line evaluated so far is saved.
+const saved = (page) => page.waitForFunction(() => document.body.dataset.saving === undefined, null, { timeout: 60000 });
+
+async function reload(page) {
+  await page.reload();
+  await ready(page);
+}
+
+const sheetNames = (page) => page.locator('#sheet tbody th').allTextContents();
+
+async function savedSessions(page) {
+  if (!await page.locator('#saved').evaluate((details) => details.open))
+    await page.locator('#saved summary').click();
+  else
+    await page.locator('#saved').evaluate((details) => details.dispatchEvent(new Event('toggle')));
+  await page.waitForFunction(() => document.querySelector('#session-list li'));
+  return page.locator('#session-list .open').allTextContents();
+}
+
+test('a reload restores transcript, sheet and history exactly, and keeps no link', async () => {
+  const context = await fixture.browser.newContext({ acceptDownloads: true });
+  const page = await open({}, '', context);
+  await paste(page, 'x=42\ny=x*2\n1/0\nx=5\n');
+  await idle(page);
+  await shareLink(page);
+  assert.equal(new URL(page.url()).hash, '');
+  await type(page, 'b=2');
+  await saved(page);
+  const shown = await transcript(page);
+  const output = await downloaded(page, '#download');
+  await reload(page);
+  assert.equal(await transcript(page), shown);
+  assert.deepEqual(await downloaded(page, '#download'), output);
+  assert.deepEqual(await sheetNames(page), ['b', 'x', 'y']);
+  assert.deepEqual(await rowOf(page, 'y').locator('td').allTextContents(), ['10', 'y=x*2']);
+  await page.locator('#line').press('ArrowUp');
+  assert.equal(await page.locator('#line').inputValue(), 'b=2');
+  await page.locator('#line').press('ArrowUp');
+  assert.equal(await page.locator('#line').inputValue(), 'x=5');
+  // The session goes on where it was, and is saved on.
+  await type(page, 'b+y');
+  await saved(page);
+  await reload(page);
+  assert.ok((await transcript(page)).endsWith('b+y\n>> = 12\n\n'));
+  await context.close();
+});
+
+test('each tab keeps its own session; a closed tab\'s opens in the next tab', async () => {
+  const context = await fixture.browser.newContext();
+  const first = await open({}, '', context);
+  await type(first, 'a=1');
+  // The latest session is the first tab's: a second tab starts one of its own.
+  const second = await open({}, '', context);
+  assert.equal(await transcript(second), banner);
+  await type(second, 'b=2');
+  await saved(first);
+  await saved(second);
+  await reload(first);
+  await reload(second);
+  assert.equal(await transcript(first), banner + 'a=1\n>> a= 1\n\n');
+  assert.equal(await transcript(second), banner + 'b=2\n>> b= 2\n\n');
+  // The second tab is closed: its session is free, and the latest.
+  await second.close();
+  const third = await open({}, '', context);
+  assert.equal(await transcript(third), banner + 'b=2\n>> b= 2\n\n');
+  await first.close();
+  const fourth = await open({}, '', context);
+  assert.equal(await transcript(fourth), banner);
+  assert.deepEqual(await savedSessions(fourth), ['b=2', 'a=1']);
+  await context.close();
+});
+
+test('storage refused: said once, in view, and the session goes on', async () => {
+  const context = await fixture.browser.newContext();
+  await context.addInitScript(() => {
+    IDBFactory.prototype.open = () => {
+      throw new DOMException('The user denied permission to access the database.', 'SecurityError');
+    };
+  });
+  const page = await open({}, '', context);
+  const note = page.locator('#storage-note');
+  assert.equal(await note.isVisible(), true);
+  assert.match(await note.textContent(), /not being saved: the browser refused to store it \(SecurityError\)/);
+  await type(page, 'x=1');
+  await type(page, 'x+1');
+  assert.equal(await transcript(page), banner + 'x=1\n>> x= 1\n\nx+1\n>> = 2\n\n');
+  assert.equal(await page.locator('#storage-note, .note').count(), 1);
+  await reload(page);
+  assert.equal(await transcript(page), banner);
+  await context.close();
+});
+
+test('storage full: said once; what was saved before is kept', async () => {
+  const context = await fixture.browser.newContext();
+  await context.addInitScript(() => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...values) {
+      if (localStorage.getItem('full'))
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      return put.apply(this, values);
+    };
+  });
+  const page = await open({}, '', context);
+  await type(page, 'kept=1');
+  await saved(page);
+  await page.evaluate(() => localStorage.setItem('full', 'yes'));
+  for (const line of ['lost=2', 'lost+kept', 'lost*3'])
+    await type(page, line);
+  await saved(page);
+  const note = page.locator('#storage-note');
+  assert.equal(await note.isVisible(), true);
+  assert.match(await note.textContent(), /\(QuotaExceededError\)/);
+  assert.ok((await transcript(page)).endsWith('lost*3\n>> = 6\n\n'));
+  await page.evaluate(() => localStorage.removeItem('full'));
+  await reload(page);
+  assert.equal(await transcript(page), banner + 'kept=1\n>> kept= 1\n\n');
+  assert.equal(await page.locator('#storage-note').isVisible(), false);
+  await context.close();
+});
+
+test('saved sessions: each New session an entry, listed, restored, deleted; the last 20 kept', async () => {
+  const context = await fixture.browser.newContext();
+  const page = await open({}, '', context);
+  await type(page, 'first=1');
+  await page.locator('#new-session').click();
+  await ready(page);
+  await type(page, 'second=2');
+  await saved(page);
+  assert.deepEqual(await savedSessions(page), ['second=2', 'first=1']);
+  assert.match(await page.locator('#session-list li').first().textContent(), /\d{4}, \d{1,2}:\d\d [AP]M, 1 line \(shown here\)/);
+  await page.locator('#session-list .open', { hasText: 'first=1' }).click();
+  await ready(page);
+  assert.equal(await transcript(page), banner + 'first=1\n>> first= 1\n\n');
+  assert.deepEqual(await sheetNames(page), ['first']);
+  await page.locator('#session-list .delete').click();
+  await page.waitForFunction(() => document.querySelectorAll('#session-list li').length === 1);
+  assert.deepEqual(await savedSessions(page), ['first=1']);
+  for (let i = 0; i < 21; ++i) {
+    await page.locator('#new-session').click();
+    await ready(page);
+    await type(page, `s${i}=${i}`);
+    await saved(page);
+  }
+  const kept = await savedSessions(page);
+  assert.equal(kept.length, 20);
+  assert.deepEqual([kept[0], kept[19]], ['s20=20', 's1=1']);
+  await context.close();
+});
+
+test('a session of 100,000 lines comes back whole after a reload; its link is compact', async () => {
+  const context = await fixture.browser.newContext({ acceptDownloads: true });
+  const page = await open({}, '', context);
+  const text = lines(100000, (i) => `x${i}=${i}`);
+  await paste(page, text);
+  await idle(page);
+  await saved(page);
+  const seen = await sessionText(page);
+  await reload(page);
+  assert.equal(await page.locator('#sheet-summary').textContent(), '100,000 variables.');
+  assert.equal(await sessionText(page), seen);
+  const link = await shareLink(page);
+  const plain = '#lines=' + encodeURIComponent(text);
+  assert.ok(link.length * 2 < plain.length, `${link.length} characters against ${plain.length}`);
+  const shared = await open({}, link);
+  assert.match(await shared.locator('#status').textContent(), /^Opened a link of 100,000 lines\.$/);
+  assert.equal(await sessionText(shared), seen);
+  await context.close();
+  await shared.close();
+});
+
+test('stale rows: the cut of a chain and the end of a fan-out, until evaluated again', async () => {
+  const page = await open();
+  await paste(page, lines(10000, (i) => (i === 0 ? 'a0=1' : `a${i}=a${i - 1}+1`)));
+  await idle(page);
+  await type(page, 'a0=2');
+  assert.match(await transcript(page), /stopped: more than 10 recursive calls \n\n$/);
+  assert.equal(await page.locator('#sheet-summary').textContent(), '10,000 variables; 1 stale.');
+  await goTo(page, 'A11');
+  const a11 = rowOf(page, 'a11');
+  assert.match(await a11.getAttribute('class'), /\bstale\b/);
+  assert.equal(await a11.locator('.stale-mark').textContent(), 'stale');
+  assert.match(await a11.locator('button').getAttribute('aria-description'), /stale: a name its formula reads was stored after it was evaluated/);
+  await goTo(page, 'a10');
+  assert.doesNotMatch(await rowOf(page, 'a10').getAttribute('class'), /\bstale\b/);
+  await type(page, 'a11=a10+1');
+  await goTo(page, 'a11');
+  assert.doesNotMatch(await rowOf(page, 'a11').getAttribute('class'), /\bstale\b/);
+  await goTo(page, 'a22');
+  assert.match(await rowOf(page, 'a22').getAttribute('class'), /\bstale\b/);
+
+  await page.locator('#new-session').click();
+  await ready(page);
+  await paste(page, 'x=1\n' + 'abcdefghij'.split('').map((name) => `${name}=x\n`).join('') + 'z=j\n');
+  await idle(page);
+  await type(page, 'x=2');
+  assert.deepEqual(await page.locator('#sheet tbody tr.stale th').allTextContents(), ['z']);
+  assert.deepEqual(await rowOf(page, 'z').locator('td.value').textContent(), '1 stale');
+  await type(page, 'z=j');
+  assert.deepEqual(await page.locator('#sheet tbody tr.stale').count(), 0);
+  assert.equal(await page.locator('#sheet-summary').textContent(), '12 variables.');
+  await page.close();
+});
+
+async function goTo(page, name) {
+  await page.locator('#sheet-find').fill(name);
+  await page.locator('#sheet-find').press('Enter');
+  await page.waitForFunction((wanted) => document.activeElement?.dataset?.name?.toLowerCase() === wanted.toLowerCase(), name);
+}
+
+test('every row of 100,000 is reached by scrolling, by the keys and by name; the nodes stay few', async () => {
+  const page = await open();
+  // In table order n0, n1, n10, n100, ...: the rows are not in the order of the lines.
+  await paste(page, lines(100000, (i) => `n${i}=${i}`));
+  await idle(page);
+  const order = Array.from({ length: 100000 }, (_, i) => `n${i}`).sort();
+  const scroller = page.locator('.sheet-scroll');
+  const rowAt = async (index) => {
+    // The step from one row to the next, which shared borders make less than a row alone.
+    const height = await page.locator('#sheet tbody').evaluate((body) => {
+      const [first, second] = body.querySelectorAll('tr:not(.spacer)');
+      return second.getBoundingClientRect().top - first.getBoundingClientRect().top;
+    });
+    await scroller.evaluate((element, top) => { element.scrollTop = top; }, index * height);
+    await page.waitForFunction((rowIndex) => document.querySelector(`#sheet tr[aria-rowindex="${rowIndex}"]`), index + 2);
+    return page.locator(`#sheet tr[aria-rowindex="${index + 2}"] th`).textContent();
+  };
+  assert.equal(await rowAt(2000), order[2000]);
+  assert.equal(await rowAt(99999), order[99999]);
+  await scroller.evaluate((element) => { element.scrollTop = element.scrollHeight; });
+  await page.waitForFunction((last) => [...document.querySelectorAll('#sheet tbody th')].at(-1)?.textContent === last, order[99999]);
+  // Home and End from any row; the name typed into Go to variable.
+  await page.locator('#sheet tbody button').first().focus();
+  await page.keyboard.press('Home');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.name), order[0]);
+  await page.keyboard.press('End');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.name), order[99999]);
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.name), order[99998]);
+  await goTo(page, 'n54321');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.name), order[order.indexOf('n54321') + 1]);
+  await page.locator('#sheet-find').fill('nothing');
+  await page.locator('#sheet-find').press('Enter');
+  assert.equal(await page.locator('#sheet-find-result').textContent(), 'No variable nothing.');
+  // The transcript scrolls back to its first line.
+  await page.locator('#transcript').evaluate((element) => { element.scrollTop = 0; });
+  await page.waitForFunction(() => document.querySelector('#transcript .typed')?.textContent === 'n0=0\n');
+  assert.ok((await transcript(page)).startsWith(banner + 'n0=0\n>> n0= 0\n\n'));
+  assert.ok(await nodeCount(page) < 5000, `${await nodeCount(page)} nodes`);
+  await page.close();
+});
+
+test('Tab among 10,000 names lists 50 of them and says how many there are', async () => {
+  const page = await open();
+  await paste(page, lines(10000, (i) => `a${i}=${i}`));
+  await idle(page);
+  await page.locator('#line').fill('a1');
+  await page.locator('#line').press('Tab');
+  await page.waitForFunction(() => document.getElementById('completion-count').textContent !== '');
+  assert.equal(await page.locator('#completion-count').textContent(), '1,111 names');
+  const shown = await page.locator('#completions').textContent();
+  const names = shown.split(/\s+and /)[0].split('  ');
+  assert.equal(names.length, 50);
+  assert.deepEqual(names.slice(0, 3), ['a1', 'a10', 'a100']);
+  assert.match(shown, /  and 1,061 more$/);
+  assert.equal(await page.locator('#line').inputValue(), 'a1');
+  await page.close();
+});
+
+// Reloads fetch the page again, so only the errors count here.
+test('no console error, no page error', () => {
+  assert.deepEqual(problems, []);
+});
