@@ -384,12 +384,12 @@ $('session-list').addEventListener('click', async (event) => {
     sayOfSession('Session deleted.');
     return;
   }
-  const release = await claim(id);
-  if (!release) {
-    sayOfSession('That session is open in another tab.');
-    return;
-  }
   await whenReady(async () => {
+    const release = await claim(id);
+    if (!release) {
+      sayOfSession('That session is open in another tab.');
+      return;
+    }
     const count = await restore(id, release);
     sayOfSession(`Session restored: ${count.toLocaleString('en')} line${count === 1 ? '' : 's'}.`);
   });

@@ -224,7 +224,9 @@ export class Sheet {
     const height = this.rowHeight || 28;
     const top = Math.max(0, this.scroller.scrollTop - this.table.tHead.offsetHeight) / height;
     const shown = this.scroller.clientHeight / height;
-    const first = Math.min(this.rows.length, Math.max(0, Math.floor(top) - margin));
+    // Past the end (the mean height of the rows drawn so far too large), the last rows.
+    const lastFirst = Math.max(0, this.rows.length - Math.ceil(shown) - margin);
+    const first = Math.min(lastFirst, Math.max(0, Math.floor(top) - margin));
     const end = Math.min(this.rows.length, Math.ceil(top + shown) + margin);
     if (this.drawn === `${first} ${end}`)
       return;
@@ -318,13 +320,19 @@ export class Sheet {
     if (!row)
       return;
     const index = this.rows.indexOf(row);
-    const height = this.rowHeight || 28;
-    const head = this.table.tHead.offsetHeight;
-    const top = head + index * height;
-    const view = this.scroller.clientHeight;
-    if (top < this.scroller.scrollTop + head || top + height > this.scroller.scrollTop + view)
-      this.scroller.scrollTop = Math.max(0, top - head - (view - head - height) / 2);
-    this.draw(name);
+    // Each drawing corrects the mean height of a row, which moves the row: again, until
+    // the height holds.
+    for (let tries = 0; tries < 4; ++tries) {
+      const height = this.rowHeight || 28;
+      const head = this.table.tHead.offsetHeight;
+      const top = head + index * height;
+      const view = this.scroller.clientHeight;
+      if (top < this.scroller.scrollTop + head || top + height > this.scroller.scrollTop + view)
+        this.scroller.scrollTop = Math.max(0, top - head - (view - head - height) / 2);
+      this.draw(name);
+      if (Math.abs((this.rowHeight || 28) - height) < 0.01)
+        break;
+    }
     this.body.querySelector(`button[data-name="${CSS.escape(name)}"]`)?.focus({ preventScroll: true });
   }
 

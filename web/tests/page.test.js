@@ -506,7 +506,9 @@ test('a formula edited in the sheet runs as a typed line: F2, Enter or a double 
   await paste(page, 'price=12.5\nqty=4\ntotal=price*qty\ny=w+1\n');
   await idle(page);
   const edit = page.locator('#sheet input.edit');
-  // Keyboard alone: from the empty line to the rows, down to qty, F2, a new formula, Enter.
+  // Keyboard alone: from the empty line past Go to variable to the rows, down to qty,
+  // F2, a new formula, Enter.
+  await page.keyboard.press('Tab');
   await page.keyboard.press('Tab');
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.evaluate(() => document.activeElement?.dataset.name), 'qty');

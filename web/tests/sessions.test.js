@@ -231,21 +231,31 @@ test('every row of 100,000 is reached by scrolling, by the keys and by name; the
   await idle(page);
   const order = Array.from({ length: 100000 }, (_, i) => `n${i}`).sort();
   const scroller = page.locator('.sheet-scroll');
+  // Scrolls as a person does: towards the row until it is drawn, by the rows drawn.
   const rowAt = async (index) => {
-    // The step from one row to the next, which shared borders make less than a row alone.
-    const height = await page.locator('#sheet tbody').evaluate((body) => {
-      const [first, second] = body.querySelectorAll('tr:not(.spacer)');
-      return second.getBoundingClientRect().top - first.getBoundingClientRect().top;
-    });
-    await scroller.evaluate((element, top) => { element.scrollTop = top; }, index * height);
-    await page.waitForFunction((rowIndex) => document.querySelector(`#sheet tr[aria-rowindex="${rowIndex}"]`), index + 2);
-    return page.locator(`#sheet tr[aria-rowindex="${index + 2}"] th`).textContent();
+    for (let tries = 0; tries < 20; ++tries) {
+      const drawn = await page.locator('#sheet tbody').evaluate((body) => {
+        const rows = [...body.querySelectorAll('tr[aria-rowindex]')];
+        const [first, last] = [rows[0], rows.at(-1)];
+        return { first: +first.getAttribute('aria-rowindex') - 2, last: +last.getAttribute('aria-rowindex') - 2,
+          step: (last.getBoundingClientRect().bottom - first.getBoundingClientRect().top) / rows.length };
+      });
+      if (index >= drawn.first && index <= drawn.last)
+        return page.locator(`#sheet tr[aria-rowindex="${index + 2}"] th`).textContent();
+      await scroller.evaluate((element, by) => { element.scrollTop += by; },
+        (index - (drawn.first + drawn.last) / 2) * drawn.step);
+      await page.evaluate(() => new Promise(requestAnimationFrame));
+      await page.evaluate(() => new Promise(requestAnimationFrame));
+    }
+    return undefined;
   };
   assert.equal(await rowAt(2000), order[2000]);
   assert.equal(await rowAt(99999), order[99999]);
   await scroller.evaluate((element) => { element.scrollTop = element.scrollHeight; });
   await page.waitForFunction((last) => [...document.querySelectorAll('#sheet tbody th')].at(-1)?.textContent === last, order[99999]);
-  // Home and End from any row; the name typed into Go to variable.
+  // Home and End from any row, once the scroll has been drawn; the name typed into Go to
+  // variable.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   await page.locator('#sheet tbody button').first().focus();
   await page.keyboard.press('Home');
   assert.equal(await page.evaluate(() => document.activeElement.dataset.name), order[0]);
