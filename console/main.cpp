@@ -95,19 +95,6 @@ int stopOutOfMemory()
     return 1;
 }
 
-// Whether a start is worth trying. The C++ runtime sets memory aside for exceptions as
-// the program loads; when even that failed, no later failure could be thrown, and the
-// runtime would abort. Room for the buffers of input and output and as much again
-// means that reserve was made.
-bool roomToStart()
-{
-    // Kept in a volatile, or the compiler may drop the pair of calls as a no-op (clang
-    // does) and take the answer for granted.
-    void* volatile room = std::malloc(256 * 1024);
-    std::free(room);
-    return room != nullptr;
-}
-
 // The answer to --help or --version, on standard output.
 int answer(const char* text)
 {
@@ -124,7 +111,7 @@ int answer(const char* text)
 
 int main(int argc, char** argv)
 try {
-    if (!roomToStart() || !tarsk::prepareStack())
+    if (!tarsk::prepareStack())
         return stopOutOfMemory();
     switch (tarsk::readCommandLine(argc, argv)) {
     case tarsk::CommandLineRequest::help:

@@ -115,12 +115,16 @@ std::uintptr_t limitedBottom = 0;
 // longer grow, and a deep line would end the program. Brackets open only within it.
 bool prepareStack()
 {
-    // Under a limit of the address space that has no room left for it, touching the
-    // stack would crash; the allocator finds that out without harm.
-    // The volatile keeps the compiler from dropping the pair of calls (clang does). The
-    // probe asks for more than is touched: the stack may have to grow past what the
-    // frame's address suggests by a few pages, and a probe that fits only just would let
-    // the touch fail.
+    // Whether a start is worth trying, before anything is allocated or touched. The C++
+    // runtime sets memory aside for exceptions as the program loads; when even that
+    // failed, no later failure could be thrown, and the runtime would abort. Under a
+    // limit of the address space with no room left for the stack, touching it would
+    // crash. Room for that stack means neither can happen (the runtime's reserve is a
+    // fraction of it); the allocator finds it out without harm. The stack may have to
+    // grow past what the frame's address suggests by a few pages, so the room asked for
+    // is more than is touched. Buffers that find no room after it fail as any later
+    // allocation does. The volatile keeps the compiler from dropping the pair of calls
+    // (clang does).
     void* volatile room = std::malloc(touchedAtStart + 64 * 1024);
     std::free(room);
     if (room == nullptr)

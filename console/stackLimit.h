@@ -16,7 +16,8 @@ namespace tarsk {
 
 // Raises the soft stack limit where needed and possible, touches the stack that the
 // deepest evaluation needs, and sets the floor for brackets within it. False, with
-// nothing done, when the address space has no room for that stack.
+// nothing done, when the address space has no room for that stack: the program must
+// not start.
 bool prepareStack();
 
 // Whether the stack below the caller's frame has room for the line editor, which
