@@ -13,16 +13,15 @@
 //   and rounds to below 2^-97 |z2|. Where the terms could cancel, they cannot by much:
 //   with k != 0, |ln x| > 0.34; with r1 != 1, |ln x| > 2^-9.5; with d2 != 0,
 //   |ln x| > 2^-15.1; otherwise ln x = ln(1 + z2). Bound: 2^-92 |ln x|.
-// - The quick logarithm first: one step of 4096 cells, |z| < 2^-12.99, the series to
-//   z^7 (the rest below 2^-94 |z|); the cubic term, below 2^-40.9, rounds to 2^-92.3,
-//   and outside the cell of 1, |ln x| > 2^-13.58. Bound: 2^-78.7 |ln x|. Where the test
-//   below fails with it, the two-step logarithm above.
-// - t = y ln x: one exact product, so |t| 2^-91 in all (2^-78 with the quick one).
+// - The quick logarithm first: one step of 1024 cells, 2^-71.9 |ln x| (logQuick says
+//   why). Where the test below fails with it, the two-step logarithm above.
+// - t = y ln x: one exact product, and y times the low part rounds to 2^-77 |t|, so
+//   |t| 2^-91 in all (2^-71.8 with the quick logarithm).
 // - exp t = 2^(e + j/128) exp(r), |r| < 2^-8.5: r is t - k ln2/128 with ln2/128 in three
 //   parts, two of them exact in k * part (2^-110 absolute); the series stops after r^7
 //   (2^-83.5) and rounds the cubic term to 2^-79; 2^(j/128) holds to u^2.
-// The rounding test takes 2^-76 + 4 |t| times the logarithm's bound, of the result: a
-// margin of at least four.
+// The rounding test takes 2^-76 + |t| 2^-90 of the result (2^-76 + |t| 2^-70 with the
+// quick logarithm): a margin of at least two.
 #include "language/powerPaths.h"
 
 #include "language/powerTables.h"
@@ -245,34 +244,63 @@ DD cellOffsetOf(double m, double r1)
     return twoSum(mh * r1 - 1, (m - mh) * r1);
 }
 
-// ln(1 + z) for |z| < 2^-12.99, within 2^-94 |z| but for the rounding of the cubic
-// term, below 2^-92.3.
+// a b + c, in one rounding or in two.
 template <bool fused>
-[[gnu::always_inline]] inline DD log1pQuick(DD z)
+[[gnu::always_inline]] inline double mulAdd(double a, double b, double c)
 {
-    const double zh = z.hi;
-    const DD square = twoProduct<fused>(zh, zh);
-    const DD head = fastTwoSum(zh, -0.5 * square.hi);
-    const double tail =
-        zh * square.hi * (1.0 / 3 + zh * (-0.25 + zh * (0.2 + zh * (-1.0 / 6 + zh * (1.0 / 7)))));
-    const double lo = head.lo + z.lo - 0.5 * square.lo - zh * z.lo + square.hi * z.lo + tail;
-    return {head.hi, lo};
+    if constexpr (fused)
+        return __builtin_fma(a, b, c);
+    else
+        return a * b + c;
 }
 
-// ln x in one step of 4096 cells, within 2^-78.7 |ln x|: outside the cell of 1,
-// |ln x| > 2^-13.58, and in it the cubic term is below 2^-27 |z|.
+// m r - 1 for r of a quick cell, exactly: it is a multiple of 2^-63 below 2^-10, so a
+// double. Without a fused multiply-add, both halves of m times the 11 bits of r are exact,
+// and so is mh r - 1.
+template <bool fused>
+[[gnu::always_inline]] inline double quickOffsetOf(double m, double r)
+{
+    if constexpr (fused) {
+        return __builtin_fma(m, r, -1);
+    } else {
+        const double mh = fromBits(bitsOf(m) & ~((std::uint64_t{1} << 27) - 1));
+        return (mh * r - 1) + (m - mh) * r;
+    }
+}
+
+// ln x in one step of 1024 cells, within 2^-71.9 |ln x|. x = 2^k m, ln x = k ln2 - ln r
+// + ln(1 + z) with z = m r - 1 exact, |z| < 2^-10.43:
+// - k quickLn2Hi is exact, and so is its sum with the cell's logHi (|k ln2| > 0.69 >
+//   |ln r| unless k = 0); k quickLn2Lo, below 2^-33, rounds to 2^-86, and the cell's
+//   logarithm holds to u^2;
+// - ln(1 + z) = z - z^2/2 + z^3 q(z): z^2 is exact and so are the sums of z, the cell's
+//   logarithm and z^2/2; the series stops after z^8 (the rest below 2^-86 |z|); the tail
+//   z^3 q, below 2^-22.4 |z|, is off by 2^-51 of itself (z^2 taken as its high part, two
+//   products, q's coefficients and its own roundings), so by 2^-73.4 |z|, and its sum
+//   with the low parts (below 2^-51 |ln x| before it) rounds to 2^-75.4 |z|.
+// Where k = 0 and r != 1, |ln x| > 2^-11.58 and |z| < 2^1.16 |ln x|; where k != 0,
+// |ln x| > 0.34; where r = 1, ln x = ln(1 + z). Bound: 2^-71.9 |ln x|. The result's low
+// part may reach 2^-22 of its high one.
 template <bool fused>
 [[gnu::always_inline]] inline DD logQuick(double x)
 {
     const Reduced reduced = reduce(x, quickOffset);
-    const LogCell& cell = quickCells[(reduced.offset >> 40) & 4095];
-    const DD series = log1pQuick<fused>(cellOffsetOf(reduced.m, cell.r1));
+    const LogCell& cell = quickCells[(reduced.offset >> 42) & 1023];
+    const double z = quickOffsetOf<fused>(reduced.m, cell.r1);
     const double kd = reduced.k;
-    const DD scaled = twoProductShort(ln2Hi, kd);
-    const DD a = twoSum(scaled.hi, cell.logHi);
-    const double aLo = a.lo + scaled.lo + kd * ln2Lo + cell.logLo;
-    const DD sum = twoSum(a.hi, series.hi);
-    return fastTwoSum(sum.hi, sum.lo + aLo + series.lo);
+    const DD a = fastTwoSum(kd * quickLn2Hi, cell.logHi);
+    const DD s = twoSum(a.hi, z);
+    const DD square = twoProduct<fused>(z, z);
+    const DD head = fastTwoSum(s.hi, -0.5 * square.hi);
+    // q(z) = 1/3 - z/4 + z^2/5 - ... - z^5/8, in pairs.
+    const double z2 = square.hi;
+    const double q01 = mulAdd<fused>(z, -1.0 / 4, 1.0 / 3);
+    const double q23 = mulAdd<fused>(z, -1.0 / 6, 1.0 / 5);
+    const double q45 = mulAdd<fused>(z, -1.0 / 8, 1.0 / 7);
+    const double q = mulAdd<fused>(z2, mulAdd<fused>(z2, q45, q23), q01);
+    const double tail = z * z2 * q;
+    const double lo = head.lo + s.lo + a.lo + (cell.logLo + kd * quickLn2Lo) - 0.5 * square.lo + tail;
+    return {head.hi, lo};
 }
 
 // ln x, as logDoubleDouble.
@@ -303,9 +331,9 @@ template <bool fused>
     return fastTwoSum(sumAll.hi, sumAll.lo + aLo + bLo);
 }
 
-// e^(y ln x) from ln x known to within logBound |ln x|.
+// e^(y ln x) from ln x known so well that y ln x is within tBound |y ln x|, with a margin.
 template <bool fused>
-[[gnu::always_inline]] inline bool powerFromLog(double y, DD logX, double logBound, double& result)
+[[gnu::always_inline]] inline bool powerFromLog(double y, DD logX, double tBound, double& result)
 {
     const double estimate = y * logX.hi;
     // e^710 overflows, and e^-746 is below half the least subnormal, by far more than
@@ -337,7 +365,7 @@ template <bool fused>
     const DD w = twoProduct<fused>(fraction.hi, p.hi);
     const DD v = fastTwoSum(fraction.hi, w.hi);
     const double lo = v.lo + w.lo + fraction.hi * p.lo + fraction.lo * (1 + p.hi);
-    const double err = v.hi * (0x1p-76 + std::fabs(t.hi) * 4 * logBound);
+    const double err = v.hi * (0x1p-76 + std::fabs(t.hi) * tBound);
     const int e = cell >> 7;
     return e >= -1021 ? roundNormal(v.hi, lo, err, e, result)
                       : roundTiny(v.hi, lo, err, e, result);
@@ -350,9 +378,9 @@ template <bool fused>
 {
     if (y >= 3 && y <= 64 && y == static_cast<int>(y) && integerPower<fused>(x, static_cast<int>(y), result))
         return true;
-    if (quick && powerFromLog<fused>(y, logQuick<fused>(x), 0x1p-78, result))
+    if (quick && powerFromLog<fused>(y, logQuick<fused>(x), 0x1p-70, result))
         return true;
-    return powerFromLog<fused>(y, logWith<fused>(x), 0x1p-92, result);
+    return powerFromLog<fused>(y, logWith<fused>(x), 0x1p-90, result);
 }
 
 #if defined(__FMA__) || defined(__ARM_FEATURE_FMA)

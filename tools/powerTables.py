@@ -7,8 +7,9 @@
 # 21-bit approximation of 1/m over the cell (exactly 1 in the cell of 1), and -ln(r1).
 # The second step takes z1 = m*r1 - 1 to the nearest multiple c2 of 2^-14 and uses
 # 1 + d2 close to 1/(1 + c2), d2 a multiple of 2^-28 (0 for c2 = 0), and -ln(1 + d2).
-# The quick path takes the same cells, 4096 of them, in one step. exp: 2^(j/128) for
-# j = 0..127.
+# The quick path takes 1024 cells in one step, each with an r of 11 bits (a multiple of
+# 2^-10 below 1, of 2^-11 above, 1 in the cell of 1), so that m*r - 1 is a double: it is a
+# multiple of 2^-63 below 2^-10. exp: 2^(j/128) for j = 0..127.
 import struct
 from fractions import Fraction
 import mpmath
@@ -46,10 +47,10 @@ def mp(f):
 one = double_bits(1.0)
 
 
-def log_cells(count, width_bits):
+def log_cells(count, width_bits, short=False):
     """The cells of m, their start and the largest |m r1 - 1|: count cells of 2^width_bits
     patterns each, the cell of 1 centred on it (2^(w+1)/3 patterns below 1, of ulp 2^-53,
-    and 2^w/3 above, of ulp 2^-52)."""
+    and 2^w/3 above, of ulp 2^-52). r1 has 21 bits, or 11 when short."""
     cell = 1 << width_bits
     start_of_one = one - round((1 << (width_bits + 1)) / 3)
     below = (start_of_one - double_bits(2 ** -0.5)) // cell
@@ -61,6 +62,10 @@ def log_cells(count, width_bits):
         hi_m = Fraction(bits_to_double(off + (i + 1) * cell - 1))
         if i == below:
             r = Fraction(1)
+        elif short:
+            step = 2 ** 10 if i < below else 2 ** 11
+            r = Fraction(round(Fraction(2) / (lo_m + hi_m) * step), step)
+            assert r.denominator * (2 ** 53 if i < below else 2 ** 52) <= 2 ** 63
         else:
             r = Fraction(round(Fraction(2) / (lo_m + hi_m) * 2 ** 20), 2 ** 20)
         largest = max(largest, abs(lo_m * r - 1), abs(hi_m * r - 1))
@@ -80,11 +85,13 @@ for i2 in range(-span, span + 1):
 
 exp2_fractions = [split(mpmath.power(2, mpmath.mpf(j) / 128)) for j in range(128)]
 
-# The quick path's single step: 4096 cells, each 2^40 patterns wide.
-quick_off, quick_cells, max_quick_z = log_cells(4096, 40)
+# The quick path's single step: 1024 cells, each 2^42 patterns wide.
+quick_off, quick_cells, max_quick_z = log_cells(1024, 42, short=True)
+assert max_quick_z < Fraction(1, 2 ** 10)
 
 ln2 = mpmath.log(2)
 ln2_hi = Fraction(float(ln2))
+quick_ln2_hi = Fraction(round(exact(ln2) * 2 ** 42), 2 ** 42)
 c = ln2 / 128
 c1 = Fraction(round(exact(c) * 2 ** 42), 2 ** 42)
 c2 = Fraction(round((exact(c) - c1) * 2 ** 76), 2 ** 76)
@@ -109,6 +116,9 @@ w('')
 w('// ln 2 = ln2Hi + ln2Lo, to 2^-108.')
 w('inline constexpr double ln2Hi = %s;' % hexd(float(ln2_hi)))
 w('inline constexpr double ln2Lo = %s;' % hexd(float(ln2 - mp(ln2_hi))))
+w('// ln 2 = quickLn2Hi + quickLn2Lo, quickLn2Hi of 42 bits: k*quickLn2Hi is exact for |k| < 2^11.')
+w('inline constexpr double quickLn2Hi = %s;' % hexd(float(quick_ln2_hi)))
+w('inline constexpr double quickLn2Lo = %s;' % hexd(float(ln2 - mp(quick_ln2_hi))))
 w('// 128/ln 2, and ln2/128 = c1 + c2 + c3 with c1 and c2 of 35 bits: k*c1 and k*c2 are')
 w('// exact for |k| < 2^18.')
 w('inline constexpr double cellsPerLn2 = %s;' % hexd(float(128 / ln2)))
@@ -130,9 +140,10 @@ for t in second_cells:
     w('    {%s, %s, %s},' % tuple(map(hexd, t)))
 w('};')
 w('')
-w('// The quick path: m in [quickOffset, 2 quickOffset) in 4096 cells, |m*r1 - 1| below 2^%.4f.' % float(mpmath.log(mp(max_quick_z), 2)))
+w('// The quick path: m in [quickOffset, 2 quickOffset) in 1024 cells, r1 of 11 bits,')
+w('// |m*r1 - 1| below 2^%.4f.' % float(mpmath.log(mp(max_quick_z), 2)))
 w('inline constexpr std::uint64_t quickOffset = 0x%x;' % quick_off)
-w('inline constexpr LogCell quickCells[4096] = {')
+w('inline constexpr LogCell quickCells[1024] = {')
 for t in quick_cells:
     w('    {%s, %s, %s},' % tuple(map(hexd, t)))
 w('};')
