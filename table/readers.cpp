@@ -11,26 +11,27 @@ bool KeyOrder::operator()(const StoredVariable* a, const StoredVariable* b) cons
 
 const StoredVariable* ReaderList::const_iterator::operator*() const noexcept
 {
-    return inPlace_ != nullptr ? *inPlace_ : *inTree_;
+    return inTree_ ? *tree_ : only_;
 }
 
 ReaderList::const_iterator& ReaderList::const_iterator::operator++() noexcept
 {
-    if (inPlace_ != nullptr)
-        ++inPlace_;
+    if (inTree_)
+        ++tree_;
     else
-        ++inTree_;
+        only_ = nullptr;
     return *this;
 }
 
 bool ReaderList::const_iterator::operator==(const const_iterator& other) const noexcept
 {
-    return inPlace_ == other.inPlace_ && inTree_ == other.inTree_;
+    return inTree_ ? other.inTree_ && tree_ == other.tree_ : !other.inTree_ && only_ == other.only_;
 }
 
-ReaderList::ReaderList(const ReaderList& other)
-    : only_(other.only_), tree_(other.tree_ ? std::make_unique<Tree>(*other.tree_) : nullptr)
+ReaderList::ReaderList(const ReaderList& other) : word_(other.word_)
 {
+    if (const Tree* tree = other.tree())
+        holdTree(new Tree(*tree));
 }
 
 ReaderList& ReaderList::operator=(const ReaderList& other)
@@ -39,51 +40,69 @@ ReaderList& ReaderList::operator=(const ReaderList& other)
     return *this = std::move(copy);
 }
 
+ReaderList& ReaderList::operator=(ReaderList&& other) noexcept
+{
+    if (this != &other) {
+        delete tree();
+        word_ = std::exchange(other.word_, 0);
+    }
+    return *this;
+}
+
+ReaderList::~ReaderList()
+{
+    delete tree();
+}
+
 void ReaderList::add(const StoredVariable* reader)
 {
-    if (tree_) {
-        tree_->insert(reader);
-    } else if (only_ == nullptr) {
-        only_ = reader;
+    if (Tree* tree = this->tree()) {
+        tree->insert(reader);
+    } else if (only() == nullptr) {
+        holdOnly(reader);
     } else {
         // The tree is complete before the list changes.
-        auto tree = std::make_unique<Tree>();
-        tree->insert(only_);
-        tree->insert(reader);
-        tree_ = std::move(tree);
-        only_ = nullptr;
+        auto made = std::make_unique<Tree>();
+        made->insert(only());
+        made->insert(reader);
+        holdTree(made.release());
     }
 }
 
 void ReaderList::remove(const StoredVariable* reader) noexcept
 {
-    if (!tree_) {
-        if (only_ == reader)
-            only_ = nullptr;
+    Tree* tree = this->tree();
+    if (tree == nullptr) {
+        if (only() == reader)
+            holdOnly(nullptr);
         return;
     }
     // Keys are distinct, so the reader is the one member its key can stand for.
-    tree_->erase(reader);
-    if (tree_->size() == 1) {
-        only_ = *tree_->begin();
-        tree_.reset();
+    tree->erase(reader);
+    if (tree->size() == 1) {
+        holdOnly(*tree->begin());
+        delete tree;
     }
 }
 
 ReaderList::const_iterator ReaderList::begin() const noexcept
 {
-    return tree_ ? const_iterator(nullptr, tree_->begin()) : const_iterator(&only_, {});
+    const Tree* tree = this->tree();
+    return tree != nullptr ? const_iterator(nullptr, true, tree->begin())
+                           : const_iterator(only(), false, {});
 }
 
 ReaderList::const_iterator ReaderList::end() const noexcept
 {
-    return tree_ ? const_iterator(nullptr, tree_->end())
-                 : const_iterator(&only_ + (only_ != nullptr ? 1 : 0), {});
+    const Tree* tree = this->tree();
+    return tree != nullptr ? const_iterator(nullptr, true, tree->end())
+                           : const_iterator(nullptr, false, {});
 }
 
 std::size_t ReaderList::size() const noexcept
 {
-    return tree_ ? tree_->size() : (only_ != nullptr ? 1 : 0);
+    const Tree* tree = this->tree();
+    return tree != nullptr ? tree->size() : (only() != nullptr ? 1 : 0);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "table/names.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -37,6 +38,10 @@ struct KeyOrder {
 
 // The slots whose references hold one name, in ascending NameOrder of their keys, the
 // order in which propagation evaluates them.
+//
+// One word holds the list: null for none, the one reader, or (its lowest bit set, which
+// no slot's address has) the tree that owns the readers, so a variable's entry pays a
+// single pointer for its readers.
 class ReaderList {
     using Tree = std::set<const StoredVariable*, KeyOrder>;
 
@@ -51,21 +56,23 @@ public:
 
     private:
         friend class ReaderList;
-        const_iterator(const StoredVariable* const* inPlace, Tree::const_iterator inTree)
-            : inPlace_(inPlace), inTree_(inTree)
+        const_iterator(const StoredVariable* only, bool inTree, Tree::const_iterator tree)
+            : only_(only), inTree_(inTree), tree_(tree)
         {
         }
 
-        const StoredVariable* const* inPlace_;
-        Tree::const_iterator inTree_;
+        // The one reader not visited yet, when the list holds no tree.
+        const StoredVariable* only_;
+        bool inTree_;
+        Tree::const_iterator tree_;
     };
 
     ReaderList() noexcept = default;
     ReaderList(const ReaderList& other);
-    ReaderList(ReaderList&& other) noexcept = default;
+    ReaderList(ReaderList&& other) noexcept : word_(std::exchange(other.word_, 0)) {}
     ReaderList& operator=(const ReaderList& other);
-    ReaderList& operator=(ReaderList&& other) noexcept = default;
-    ~ReaderList() = default;
+    ReaderList& operator=(ReaderList&& other) noexcept;
+    ~ReaderList();
 
     // Enters reader, which is not a member yet.
     void add(const StoredVariable* reader);
@@ -77,9 +84,21 @@ public:
     std::size_t size() const noexcept;
 
 private:
-    // Null when the tree holds the readers; null too, with no tree, when there are none.
-    const StoredVariable* only_ = nullptr;
-    std::unique_ptr<Tree> tree_;
+    static constexpr std::uintptr_t treeBit = 1;
+
+    Tree* tree() const noexcept
+    {
+        return (word_ & treeBit) != 0 ? reinterpret_cast<Tree*>(word_ & ~treeBit) : nullptr;
+    }
+    // The one reader, or null for none or a tree.
+    const StoredVariable* only() const noexcept
+    {
+        return (word_ & treeBit) != 0 ? nullptr : reinterpret_cast<const StoredVariable*>(word_);
+    }
+    void holdOnly(const StoredVariable* reader) noexcept { word_ = reinterpret_cast<std::uintptr_t>(reader); }
+    void holdTree(Tree* tree) noexcept { word_ = reinterpret_cast<std::uintptr_t>(tree) | treeBit; }
+
+    std::uintptr_t word_ = 0;
 };
 
 // Enters reader in the list of every name that after holds and before does not,
