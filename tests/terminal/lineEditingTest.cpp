@@ -460,8 +460,9 @@ TEST_F(SmallStackSession, TerminalIsReadWithoutTheLineEditor)
 // Under limits of the address space a little above what a start needs, 8,000 typed
 // assignments fill the memory early: every later line is abandoned with the notice,
 // the line editor goes on reading, and Ctrl-D ends the session with status 1; or, when
-// the line editor's reserve was spent, the session ends soundly before: its output
-// written, "tarsk: out of memory" and status 1. Never readline's own exit. (Without the
+// the line editor's reserve was spent (or its start found no memory), the session ends
+// soundly before: its output written, "tarsk: out of memory" and status 1. Never
+// readline's own exit. (Without the
 // line editor reading a line allocates nothing.)
 class ShortOfMemorySession : public TerminalSession,
                              public ::testing::WithParamInterface<long> {
@@ -480,9 +481,11 @@ protected:
 
 TEST_P(ShortOfMemorySession, EveryLaterLineIsAbandonedAndTheSessionGoesOn)
 {
-    waitFor(banner);
+    // So near the least limit a start needs, the line editor's own start may find no
+    // memory either.
+    bool ended = !program().waitFor(banner);
+    ASSERT_TRUE(!ended || program().closed()) << "no banner";
     char line[16];
-    bool ended = false;
     for (int first = 0; first < 8000 && !ended; first += 400) {
         std::string block;
         for (int i = first; i < first + 400; ++i) {
@@ -511,7 +514,7 @@ TEST_P(ShortOfMemorySession, EveryLaterLineIsAbandonedAndTheSessionGoesOn)
         notices.erase(notices.size() - end.size());
     }
     const std::string notice = "tarsk: out of memory: the line was abandoned\n";
-    ASSERT_GE(notices.size(), notice.size()) << "no line was abandoned";
+    ASSERT_TRUE(ended || notices.size() >= notice.size()) << "no line was abandoned";
     for (std::size_t at = 0; at < notices.size(); at += notice.size())
         ASSERT_EQ(notices.substr(at, notice.size()), notice) << notices.substr(at, 200);
 }
