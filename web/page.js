@@ -147,8 +147,11 @@ async function evaluate(text, { store = true } = {}) {
     showWaiting();
     if (error.replaced)
       return;
-    if (error.table)
-      sheet.reset(error.table);
+    if (!error.table) {
+      recover(error.message);
+      return;
+    }
+    sheet.reset(error.table);
     say(`Failed: ${error.message}.`);
   } finally {
     if (mine === generation && --running === 0) {
@@ -163,7 +166,8 @@ async function evaluate(text, { store = true } = {}) {
 
 // A fresh engine showing the banner and nothing else, for session id.
 async function freshSession(id, release) {
-  current.release();
+  if (release !== current.release)
+    current.release();
   current = { id, release };
   try {
     sessionStorage.setItem(tabKey, id);
@@ -201,6 +205,30 @@ async function restore(id, release) {
   if (lines.length > 0)
     await evaluate(lines.join('\n'), { store: false });
   return lines.length;
+}
+
+// An engine that failed so that it cannot even show its table is replaced: a fresh one
+// runs the session's lines again, as a reload would, and the lines of the run that
+// failed are left out. A replay that fails too is only reported.
+let recovering = false;
+async function recover(reason) {
+  if (recovering) {
+    say(`Failed: ${reason}.`);
+    return;
+  }
+  recovering = true;
+  const lines = transcript.lines;
+  try {
+    await whenReady(async () => {
+      await freshSession(current.id, current.release);
+      if (lines.length > 0)
+        await evaluate(lines.join('\n'), { store: false });
+    });
+    say(`The engine failed (${reason}): a fresh one ran the session's ${lines.length.toLocaleString('en')} ` +
+      `line${lines.length === 1 ? '' : 's'} again; the lines of the run that failed were not evaluated.`);
+  } finally {
+    recovering = false;
+  }
 }
 
 // A link opens as a new session; the address keeps no link, so a reload restores the

@@ -87,6 +87,66 @@ test('each tab keeps its own session; a closed tab\'s opens in the next tab', as
   await context.close();
 });
 
+test('a duplicated tab, which inherits the tab\'s session, goes on in a copy of it', async () => {
+  const context = await fixture.browser.newContext();
+  const first = await open({}, '', context);
+  await type(first, 'a=1');
+  await saved(first);
+  const id = await first.evaluate(() => sessionStorage.getItem('tarsk-session'));
+  // What a browser's Duplicate does: the new tab starts with a copy of session storage.
+  const page = await context.newPage();
+  await page.addInitScript((own) => sessionStorage.setItem('tarsk-session', own), id);
+  await page.goto(fixture.server.url);
+  await ready(page);
+  assert.equal(await transcript(page), banner + 'a=1\n>> a= 1\n\n');
+  assert.notEqual(await page.evaluate(() => sessionStorage.getItem('tarsk-session')), id);
+  await type(page, 'b=2');
+  await saved(page);
+  await reload(first);
+  assert.equal(await transcript(first), banner + 'a=1\n>> a= 1\n\n');
+  assert.deepEqual(await savedSessions(first), ['a=1', 'a=1']);
+  await context.close();
+});
+
+test('an engine that fails is replaced by a fresh one that runs the session again', async () => {
+  const context = await fixture.browser.newContext();
+  // window.breakEngine() makes every call into the engines made so far fail, as a trap
+  // leaves an instance; an engine made afterwards works.
+  await context.addInitScript(() => {
+    const instantiate = WebAssembly.instantiate;
+    let made = 0;
+    let broken = 0;
+    window.breakEngine = () => { broken = made; };
+    WebAssembly.instantiate = async (...values) => {
+      const { module, instance } = await instantiate(...values);
+      const number = made++;
+      const exports = Object.fromEntries(Object.entries(instance.exports).map(([name, value]) =>
+        [name, typeof value !== 'function' ? value : (...given) => {
+          if (number < broken)
+            throw new WebAssembly.RuntimeError('unreachable');
+          return value(...given);
+        }]));
+      return { module, instance: { exports } };
+    };
+  });
+  const page = await open({}, '', context);
+  await paste(page, 'x=1\ny=x+1\n');
+  await idle(page);
+  await saved(page);
+  await page.evaluate(() => window.breakEngine());
+  await type(page, 'x=5');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The engine failed'));
+  await ready(page);
+  assert.match(await page.locator('#status').textContent(), /^The engine failed \(unreachable\): a fresh one ran the session's 2 lines again/);
+  assert.equal(await transcript(page), banner + 'x=1\n>> x= 1\n\ny=x+1\n>> y= 2\n\n');
+  await type(page, 'x=5');
+  assert.deepEqual(await rowOf(page, 'y').locator('td').allTextContents(), ['6', 'y=x+1']);
+  await saved(page);
+  await reload(page);
+  assert.ok((await transcript(page)).endsWith('y=x+1\n>> y= 2\n\nx=5\n>> x= 5\n>> y= 6\n\n'));
+  await context.close();
+});
+
 test('storage refused: said once, in view, and the session goes on', async () => {
   const context = await fixture.browser.newContext();
   await context.addInitScript(() => {
