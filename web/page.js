@@ -38,8 +38,8 @@ const layout = new Layout({
 // Runs under way in this session; a new session starts again from none.
 let running = 0;
 let generation = 0;
-// The saved sessions (null when the browser refuses them) and the one this tab shows:
-// {id, release}, release letting go of its lock.
+// The saved sessions (null until opened, false once the browser refused them) and the one
+// this tab shows: {id, release}, release letting go of its lock.
 let sessions = null;
 let current = { id: null, release: () => {} };
 // The host starts an engine of its own; only later sessions need a fresh one.
