@@ -25,7 +25,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -70,12 +69,11 @@ void writeJsonRow(tarsk::TextOutput& json, const tarsk::StoredVariable& slot)
     const auto& [name, entry] = slot;
     json << '[';
     writeJsonString(json, name);
-    tarsk::StringOutput value;
-    value.precision(16);
-    tarsk::writeNumber(value, entry.value);
-    json << ',';
-    writeJsonString(json, value.view());
-    json << ',';
+    // A number's text (digits, sign, point, exponent, inf, nan) needs no escapes.
+    json << ",\"";
+    json.precision(16);
+    tarsk::writeNumber(json, entry.value);
+    json << "\",";
     writeJsonString(json, entry.formula);
     json << (tarsk::isStale(entry) ? ",true]" : ",false]");
 }
@@ -154,7 +152,8 @@ void writeJsonSuccessor(tarsk::TextOutput& json, const tarsk::StoredVariable& sl
 }
 
 // {"size", "entered": [[name, the name after it or null]...] in table order, "rows": the
-// rows that entered, were stored or read a name stored, whose staleness may have changed}.
+// rows that entered, were stored or read a name stored, whose staleness may have changed,
+// in no particular order}.
 void writeJsonChanges(tarsk::TextOutput& json)
 {
     std::sort(changes.entered.begin(), changes.entered.end(), tarsk::KeyOrder());
@@ -171,18 +170,17 @@ void writeJsonChanges(tarsk::TextOutput& json)
         separator = ",";
     }
     json << "],\"rows\":";
-    std::unordered_set<const tarsk::StoredVariable*> shown(changes.entered.begin(),
-                                                          changes.entered.end());
     std::sort(changes.stored.begin(), changes.stored.end());
     changes.stored.erase(std::unique(changes.stored.begin(), changes.stored.end()),
                          changes.stored.end());
+    std::vector<const tarsk::StoredVariable*> rows(changes.entered.begin(), changes.entered.end());
     for (const tarsk::StoredVariable* slot : changes.stored) {
-        shown.insert(slot);
+        rows.push_back(slot);
         for (const tarsk::StoredVariable* reader : slot->second.readers)
-            shown.insert(reader);
+            rows.push_back(reader);
     }
-    std::vector<const tarsk::StoredVariable*> rows(shown.begin(), shown.end());
-    std::sort(rows.begin(), rows.end(), tarsk::KeyOrder());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     writeJsonRows(json, rows);
     json << '}';
 }
