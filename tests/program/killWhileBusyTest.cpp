@@ -4,11 +4,12 @@
 // of the output can send the early result out before the input ends.
 //
 // The test sets the program's pace by what the program did, not by the clock: it stops
-// the program (SIGSTOP) for 30 ms whenever the program has run for another 0.5 ms of
-// processor time since it was last let go (SIGCONT), so that the later lines, which
-// take tens of milliseconds of processor time, span many times the flush's bound of
-// the program's clock, which runs on while the program is stopped, however loaded the
-// machine is. The long run of lines alone takes over 50 ms of processor time here.
+// the program (SIGSTOP) for 60 ms, longer than the flush's bound, whenever the program
+// has run for another 0.5 ms of processor time since it was last let go (SIGCONT). The
+// program's clock runs on while it is stopped, so the later lines, which take tens of
+// milliseconds of processor time (powers of numbers such as 1.5 are slow), span many
+// times that bound of its clock, however loaded the machine is. The long run of lines
+// alone takes over 50 ms of processor time here.
 #include "childProgram.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,9 @@ std::string slowSession()
     for (int k = 1; k <= 9; ++k)
         input += slowFormula("f" + std::to_string(k)) + "\n";
     input += "1+1\n";
-    for (int k = 0; k < 600; ++k)
-        input += "x=" + std::to_string(k % 8 + 2) + "\n";
+    // Powers of 1.5, 2.5, ... take several times as long as those of whole numbers.
+    for (int k = 0; k < 500; ++k)
+        input += "x=" + std::to_string(k % 8 + 1) + ".5\n";
     return input + "7*6\n";
 }
 
@@ -64,11 +66,11 @@ std::string readerName(int k)
 
 // As many readers as the long line's output leaves room for in the buffer: past the
 // budget of passes each writes its echo and the notice of the refused pass.
-constexpr int longLineReaders = 1200;
+constexpr int longLineReaders = 1150;
 
 // x with the readers' slow formulas, and a last line that shows the table is ready;
 // then, in one write, the early result, the long line that evaluates them all again,
-// and a last result. The long line writes some 58 KB, which the output buffer holds.
+// and a last result. The long line writes some 59 KB, which the output buffer holds.
 std::string longLineSetUp()
 {
     std::string input = "x=1\n";
@@ -78,9 +80,9 @@ std::string longLineSetUp()
 }
 
 const std::string tableReady = ">> ready= 1\n";
-const std::string longLine = "1+1\nx=2\n7*6\n";
+const std::string longLine = "1+1\nx=1.5\n7*6\n";
 // The echo of the last formula that the long line evaluates again.
-const std::string endOfLongLine = ">> " + readerName(longLineReaders - 1) + "= 2\n";
+const std::string endOfLongLine = ">> " + readerName(longLineReaders - 1) + "= 1.5\n";
 
 const std::string earlyResult = ">> = 2\n";
 const std::string lastResult = ">> = 42\n";
@@ -94,7 +96,7 @@ long long processorTime(pid_t process)
     return stat ? nanoseconds : -1;
 }
 
-// Lets the child run for 0.5 ms of processor time in turn with 30 ms stopped, until
+// Lets the child run for 0.5 ms of processor time in turn with 60 ms stopped, until
 // stopped itself. While the child waits for input it uses no processor time, and stays
 // let go.
 class Throttle {
@@ -117,7 +119,7 @@ private:
     {
         while (running_) {
             ::kill(child, SIGSTOP);
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
             const long long letGo = processorTime(child);
             ::kill(child, SIGCONT);
             for (;;) {
