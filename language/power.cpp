@@ -133,31 +133,31 @@ int integerKind(double y)
     return (whole & 1) != 0 ? 1 : 2;
 }
 
-// x^y for x > 0, x != 1, both finite, y != 0.
-double positivePower(double x, double y)
+// x^y where the fast path leaves the rounding open. Out of line, so that the common
+// path saves no registers for it.
+[[gnu::noinline]] double openPower(double x, double y)
 {
-    if (y == 0.5 && powerPaths::roundsOnce)
-        return std::sqrt(x);
     double result;
-    if (powerPaths::fastPower(x, y, result) || powerPaths::exactPower(x, y, result))
+    if (powerPaths::exactPower(x, y, result))
         return result;
     return powerPaths::slowPower(x, y);
 }
 
-} // namespace
-
-// Kept out of line: inlined into the recursive grammar, its frame would be on the stack once
-// for every level of nesting.
-[[gnu::noinline]] double power(double x, double y)
+// x^y for x > 0, x != 1, both finite, y != 0.
+[[gnu::always_inline]] inline double positivePower(double x, double y)
 {
-    // One correctly rounded operation each, for every x: the squares of the expressions
-    // people type most.
-    if (y == 2 && powerPaths::roundsOnce)
-        return x * x;
-    if (y == 1)
-        return x;
-    if (y == -1 && powerPaths::roundsOnce)
-        return 1 / x;
+    if (y == 0.5 && powerPaths::roundsOnce)
+        return std::sqrt(x);
+    double result;
+    if (powerPaths::fastPower(x, y, result))
+        return result;
+    return openPower(x, y);
+}
+
+// x^y for the pairs that power does not answer at once: the special cases, negative and
+// subnormal bases.
+[[gnu::noinline]] double otherPower(double x, double y)
+{
     if (y == 0 || x == 1)
         return 1;
     if (std::isnan(x) || std::isnan(y))
@@ -181,6 +181,35 @@ double positivePower(double x, double y)
     }
     const double result = magnitude == 1 ? 1 : positivePower(magnitude, y);
     return negate ? -result : result;
+}
+
+std::uint64_t bitsOf(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+// Kept out of line: inlined into the recursive grammar, its frame would be on the stack once
+// for every level of nesting.
+[[gnu::noinline]] double power(double x, double y)
+{
+    // One correctly rounded operation each, for every x: the squares of the expressions
+    // people type most.
+    if (y == 2 && powerPaths::roundsOnce)
+        return x * x;
+    if (y == 1)
+        return x;
+    if (y == -1 && powerPaths::roundsOnce)
+        return 1 / x;
+    // Most pairs: x positive and normal, other than 1, and y finite and nonzero.
+    const bool normalBase = bitsOf(x) - 0x0010000000000000 < 0x7fe0000000000000;
+    const bool finiteExponent = (bitsOf(y) << 1) - 1 < 0xffe0000000000000 - 1;
+    if (normalBase && finiteExponent && x != 1)
+        return positivePower(x, y);
+    return otherPower(x, y);
 }
 
 } // namespace tarsk

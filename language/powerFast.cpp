@@ -18,10 +18,12 @@
 // - t = y ln x: one exact product, and y times the low part rounds to 2^-77 |t|, so
 //   |t| 2^-91 in all (2^-71.8 with the quick logarithm).
 // - exp t = 2^(e + j/128) exp(r), |r| < 2^-8.5: r is t - k ln2/128 with ln2/128 in three
-//   parts, two of them exact in k * part (2^-110 absolute); the series stops after r^7
-//   (2^-83.5) and rounds the cubic term to 2^-79; 2^(j/128) holds to u^2.
-// The rounding test takes 2^-76 + |t| 2^-90 of the result (2^-76 + |t| 2^-70 with the
-// quick logarithm): a margin of at least two.
+//   parts, two of them exact in k * part, and t.hi - k c1 is exact; the sum of the
+//   smaller parts, below 2^-26, rounds to 2^-79; the series stops after r^7 (2^-83.5)
+//   and rounds the cubic term to 2^-79; 2^(j/128) holds to u^2: below 2^-77.9 in all.
+// The rounding test takes 2^-76 + |t| 2^-90 of the result: a margin of at least two.
+// - After the quick logarithm, exp t is taken to 2^-67.9 only (quickPowerFromLog), and
+//   the test takes 2^-66 + |t| 2^-70, a margin of at least three.
 #include "language/powerPaths.h"
 
 #include "language/powerTables.h"
@@ -108,6 +110,16 @@ int roundToInt(double value)
     return static_cast<int>(static_cast<std::int64_t>(bitsOf(value + shifter) - bitsOf(shifter)));
 }
 
+// a b + c, in one rounding or in two.
+template <bool fused>
+[[gnu::always_inline]] inline double mulAdd(double a, double b, double c)
+{
+    if constexpr (fused)
+        return __builtin_fma(a, b, c);
+    else
+        return a * b + c;
+}
+
 // ln(1 + z) for |z| < 2^-14.99, within 2^-92 |z|.
 template <bool fused>
 [[gnu::always_inline]] inline DD log1pSmall(DD z)
@@ -129,9 +141,11 @@ template <bool fused>
     const double rh = r.hi;
     const DD square = twoProduct<fused>(rh, rh);
     const DD head = fastTwoSum(rh, 0.5 * square.hi);
-    const double cubic =
-        rh * square.hi *
-        (1.0 / 6 + rh * (1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720 + rh * (1.0 / 5040)))));
+    // 1/6 + r/24 + ... + r^4/5040, in pairs.
+    const double r2 = square.hi;
+    const double p01 = mulAdd<fused>(rh, 1.0 / 24, 1.0 / 6);
+    const double p23 = mulAdd<fused>(rh, 1.0 / 720, 1.0 / 120);
+    const double cubic = rh * r2 * mulAdd<fused>(r2, mulAdd<fused>(r2, 1.0 / 5040, p23), p01);
     // r^2/2 = rh^2/2 + rh rl, and r^3/6 has rh^2 rl/2 besides rh^3/6.
     const double lo = head.lo + r.lo + 0.5 * square.lo + rh * r.lo + 0.5 * square.hi * r.lo + cubic;
     return {head.hi, lo};
@@ -155,7 +169,7 @@ bool roundNormal(double hi, double lo, double err, int e, double& result)
 
 // hi + lo, known to within err, times 2^e (-1077 <= e <= -1022), where the result is a
 // multiple of 2^-1074: w = (hi + lo) 2^(e+1074) is rounded to an integer. lo may be as
-// large as 2^-27 hi.
+// large as 2^-17 hi.
 bool roundTiny(double hi, double lo, double err, int e, double& result)
 {
     const DD sum = fastTwoSum(hi, lo);
@@ -244,16 +258,6 @@ DD cellOffsetOf(double m, double r1)
     return twoSum(mh * r1 - 1, (m - mh) * r1);
 }
 
-// a b + c, in one rounding or in two.
-template <bool fused>
-[[gnu::always_inline]] inline double mulAdd(double a, double b, double c)
-{
-    if constexpr (fused)
-        return __builtin_fma(a, b, c);
-    else
-        return a * b + c;
-}
-
 // m r - 1 for r of a quick cell, exactly: it is a multiple of 2^-63 below 2^-10, so a
 // double. Without a fused multiply-add, both halves of m times the 11 bits of r are exact,
 // and so is mh r - 1.
@@ -270,14 +274,14 @@ template <bool fused>
 
 // ln x in one step of 1024 cells, within 2^-71.9 |ln x|. x = 2^k m, ln x = k ln2 - ln r
 // + ln(1 + z) with z = m r - 1 exact, |z| < 2^-10.43:
-// - k quickLn2Hi is exact, and so is its sum with the cell's logHi (|k ln2| > 0.69 >
-//   |ln r| unless k = 0); k quickLn2Lo, below 2^-33, rounds to 2^-86, and the cell's
-//   logarithm holds to u^2;
+// - k quickLn2Hi is exact, and so is its sum with the cell's logHi, both multiples of
+//   2^-42 below 2^10; k quickLn2Lo, below 2^-33, rounds to 2^-86, and the cell's logLo,
+//   below 2^-43, holds to 2^-96;
 // - ln(1 + z) = z - z^2/2 + z^3 q(z): z^2 is exact and so are the sums of z, the cell's
 //   logarithm and z^2/2; the series stops after z^8 (the rest below 2^-86 |z|); the tail
 //   z^3 q, below 2^-22.4 |z|, is off by 2^-51 of itself (z^2 taken as its high part, two
 //   products, q's coefficients and its own roundings), so by 2^-73.4 |z|, and its sum
-//   with the low parts (below 2^-51 |ln x| before it) rounds to 2^-75.4 |z|.
+//   with the low parts (below 2^-31 |ln x|, which round to 2^-83 |ln x|) to 2^-75.4 |z|.
 // Where k = 0 and r != 1, |ln x| > 2^-11.58 and |z| < 2^1.16 |ln x|; where k != 0,
 // |ln x| > 0.34; where r = 1, ln x = ln(1 + z). Bound: 2^-71.9 |ln x|. The result's low
 // part may reach 2^-22 of its high one.
@@ -288,8 +292,7 @@ template <bool fused>
     const LogCell& cell = quickCells[(reduced.offset >> 42) & 1023];
     const double z = quickOffsetOf<fused>(reduced.m, cell.r1);
     const double kd = reduced.k;
-    const DD a = fastTwoSum(kd * quickLn2Hi, cell.logHi);
-    const DD s = twoSum(a.hi, z);
+    const DD s = twoSum(kd * quickLn2Hi + cell.logHi, z);
     const DD square = twoProduct<fused>(z, z);
     const DD head = fastTwoSum(s.hi, -0.5 * square.hi);
     // q(z) = 1/3 - z/4 + z^2/5 - ... - z^5/8, in pairs.
@@ -298,8 +301,8 @@ template <bool fused>
     const double q23 = mulAdd<fused>(z, -1.0 / 6, 1.0 / 5);
     const double q45 = mulAdd<fused>(z, -1.0 / 8, 1.0 / 7);
     const double q = mulAdd<fused>(z2, mulAdd<fused>(z2, q45, q23), q01);
-    const double tail = z * z2 * q;
-    const double lo = head.lo + s.lo + a.lo + (cell.logLo + kd * quickLn2Lo) - 0.5 * square.lo + tail;
+    const double low = head.lo + s.lo + mulAdd<fused>(kd, quickLn2Lo, cell.logLo) - 0.5 * square.lo;
+    const double lo = mulAdd<fused>(z * z2, q, low);
     return {head.hi, lo};
 }
 
@@ -331,13 +334,14 @@ template <bool fused>
     return fastTwoSum(sumAll.hi, sumAll.lo + aLo + bLo);
 }
 
-// e^(y ln x) from ln x known so well that y ln x is within tBound |y ln x|, with a margin.
-template <bool fused>
-[[gnu::always_inline]] inline bool powerFromLog(double y, DD logX, double tBound, double& result)
+// x^y when y ln x, estimated to within 2^-20 of itself, decides it alone: beyond the
+// range of the doubles, or so near 0 that x^y rounds to 1.
+[[gnu::always_inline]] inline bool decidedByRange(double estimate, double& result)
 {
-    const double estimate = y * logX.hi;
+    if (std::fabs(estimate + 18) < 728 && std::fabs(estimate) >= 0x1p-60)
+        return false;
     // e^710 overflows, and e^-746 is below half the least subnormal, by far more than
-    // the error of the estimate (2^-50 of it). Near 1, x^y rounds to 1.
+    // the error of the estimate.
     if (estimate > 710) {
         result = HUGE_VAL;
         return true;
@@ -350,6 +354,21 @@ template <bool fused>
         result = 1;
         return true;
     }
+    return false;
+}
+
+// hi + lo, known to within err, times 2^e, rounded where the bound decides it.
+[[gnu::always_inline]] inline bool roundScaled(double hi, double lo, double err, int e, double& result)
+{
+    return e >= -1021 ? roundNormal(hi, lo, err, e, result) : roundTiny(hi, lo, err, e, result);
+}
+
+// e^(y ln x) from ln x known so well that y ln x is within tBound |y ln x|, with a margin.
+template <bool fused>
+[[gnu::always_inline]] inline bool powerFromLog(double y, DD logX, double tBound, double& result)
+{
+    if (decidedByRange(y * logX.hi, result))
+        return true;
     // |y| < 746 / |ln x| <= 2^64, so the splitting does not overflow.
     DD t = twoProduct<fused>(y, logX.hi);
     t = fastTwoSum(t.hi, t.lo + y * logX.lo);
@@ -357,58 +376,143 @@ template <bool fused>
     // t = (128 e + j) ln2/128 + r.
     const double cells = (t.hi * cellsPerLn2 + shifter) - shifter;
     const int cell = static_cast<int>(cells);
-    const DD r0 = twoSum(t.hi - cells * c1, -cells * c2);
-    const DD r = twoSum(r0.hi, r0.lo + (t.lo - cells * c3));
+    const double near = mulAdd<fused>(-cells, c1, t.hi);
+    const DD r = twoSum(near, mulAdd<fused>(-cells, c3, t.lo) - cells * c2);
     const DD p = expm1Small<fused>(r);
 
     const Pair& fraction = exp2Fractions[cell & 127];
     const DD w = twoProduct<fused>(fraction.hi, p.hi);
     const DD v = fastTwoSum(fraction.hi, w.hi);
-    const double lo = v.lo + w.lo + fraction.hi * p.lo + fraction.lo * (1 + p.hi);
+    const double lo = v.lo + w.lo + mulAdd<fused>(fraction.hi, p.lo, fraction.lo * (1 + p.hi));
     const double err = v.hi * (0x1p-76 + std::fabs(t.hi) * tBound);
-    const int e = cell >> 7;
-    return e >= -1021 ? roundNormal(v.hi, lo, err, e, result)
-                      : roundTiny(v.hi, lo, err, e, result);
+    return roundScaled(v.hi, lo, err, cell >> 7, result);
 }
 
-// fastPower, with or without fused multiply-adds; the quick logarithm first unless
-// only the accurate one is asked for.
+// e^(y ln x) from the quick logarithm, to the precision its bound leaves worth having.
+// The reduction is powerFromLog's (r exact to 2^-79). e^r - 1 = rh + rest, rest = rl +
+// rh rl + rh^2 q(rh): the series stops after r^6 (2^-71.7), rh^2 rl/2 (2^-79.5) is left
+// out, and rest, below 2^-17.9, rounds to 2^-68.9. The result 2^(j/128) (1 + rh + rest)
+// is hi + lo: 2^(j/128) (1 + rh) as an exact pair and the rest in one sum, which with the
+// table's own 2^-106 rounds to 2^-70.5. Bound: 2^-68.4, and the rounding test's sums with a
+// low part of up to 2^-17.8 of the high one, 2^-70.2: 2^-67.9 in all, taken as 2^-66.
 template <bool fused>
-[[gnu::always_inline]] inline bool fastPowerWith(double x, double y, bool quick, double& result)
+[[gnu::always_inline]] inline bool quickPowerFromLog(double y, DD logX, double& result)
+{
+    if (decidedByRange(y * logX.hi, result))
+        return true;
+    DD t = twoProduct<fused>(y, logX.hi);
+    t = fastTwoSum(t.hi, mulAdd<fused>(y, logX.lo, t.lo));
+
+    const double cells = (t.hi * cellsPerLn2 + shifter) - shifter;
+    const int cell = static_cast<int>(cells);
+    const double near = mulAdd<fused>(-cells, c1, t.hi);
+    const DD r = twoSum(near, mulAdd<fused>(-cells, c3, t.lo) - cells * c2);
+    const double rh = r.hi;
+    const double r2 = rh * rh;
+    // 1/2 + r/6 + r^2/24 + r^3/120 + r^4/720, in pairs.
+    const double q = mulAdd<fused>(r2, mulAdd<fused>(r2, 1.0 / 720, mulAdd<fused>(rh, 1.0 / 120, 1.0 / 24)),
+                                   mulAdd<fused>(rh, 1.0 / 6, 0.5));
+    const double rest = mulAdd<fused>(r2, q, mulAdd<fused>(rh, r.lo, r.lo));
+
+    const Pair& fraction = exp2Fractions[cell & 127];
+    double hi, lo;
+    if constexpr (fused) {
+        // hi is within 2^-8 of fraction.hi, so their difference is exact, and the second
+        // product gives the first one's rounding error to 2^-106.
+        hi = __builtin_fma(fraction.hi, rh, fraction.hi);
+        lo = __builtin_fma(fraction.hi, rh, fraction.hi - hi);
+    } else {
+        const DD w = twoProduct<fused>(fraction.hi, rh);
+        const DD v = fastTwoSum(fraction.hi, w.hi);
+        hi = v.hi;
+        lo = v.lo + w.lo;
+    }
+    lo += mulAdd<fused>(fraction.hi, rest, mulAdd<fused>(fraction.lo, rh, fraction.lo));
+    const double err = hi * (0x1p-66 + std::fabs(t.hi) * 0x1p-70);
+    return roundScaled(hi, lo, err, cell >> 7, result);
+}
+
+// The quick attempt of fastPower, with or without fused multiply-adds: a small integral
+// exponent by squaring, else the quick logarithm.
+template <bool fused>
+[[gnu::always_inline]] inline bool quickPowerWith(double x, double y, double& result)
 {
     if (y >= 3 && y <= 64 && y == static_cast<int>(y) && integerPower<fused>(x, static_cast<int>(y), result))
         return true;
-    if (quick && powerFromLog<fused>(y, logQuick<fused>(x), 0x1p-70, result))
-        return true;
+    return quickPowerFromLog<fused>(y, logQuick<fused>(x), result);
+}
+
+// The accurate logarithm's attempt.
+template <bool fused>
+[[gnu::always_inline]] inline bool accuratePowerWith(double x, double y, double& result)
+{
     return powerFromLog<fused>(y, logWith<fused>(x), 0x1p-90, result);
 }
 
+// Each attempt is a function of its own, the accurate one out of line: the quick one,
+// taken by nearly every call, then keeps its values in registers.
 #if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
 // Every processor this build runs on has fused multiply-adds.
-bool fastPowerHere(double x, double y, bool quick, double& result)
+bool quickPowerHere(double x, double y, double& result)
 {
-    return fastPowerWith<true>(x, y, quick, result);
+    return quickPowerWith<true>(x, y, result);
+}
+
+[[gnu::noinline]] bool accuratePowerHere(double x, double y, double& result)
+{
+    return accuratePowerWith<true>(x, y, result);
 }
 #elif !(defined(__x86_64__) || defined(__i386__))
 // None to be had, or none worth asking for.
-bool fastPowerHere(double x, double y, bool quick, double& result)
+bool quickPowerHere(double x, double y, double& result)
 {
-    return fastPowerWith<false>(x, y, quick, result);
-}
-#else
-// An x86 processor has them or not: one copy of the path for each, chosen once.
-[[gnu::target("fma")]] bool fastPowerFused(double x, double y, bool quick, double& result)
-{
-    return fastPowerWith<true>(x, y, quick, result);
+    return quickPowerWith<false>(x, y, result);
 }
 
-bool fastPowerHere(double x, double y, bool quick, double& result)
+[[gnu::noinline]] bool accuratePowerHere(double x, double y, double& result)
 {
-    static const bool fused = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("fma") != 0;
-    }();
-    return fused ? fastPowerFused(x, y, quick, result) : fastPowerWith<false>(x, y, quick, result);
+    return accuratePowerWith<false>(x, y, result);
+}
+#else
+// An x86 processor has them or not: one copy of each attempt for each, chosen once, at
+// start. A call before that (from another file's static initialisation) takes the copy
+// without them, which gives the same results.
+bool findFusedMultiplyAdd()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") != 0;
+}
+
+const bool hasFusedMultiplyAdd = findFusedMultiplyAdd();
+
+[[gnu::target("fma")]] bool quickPowerFused(double x, double y, double& result)
+{
+    return quickPowerWith<true>(x, y, result);
+}
+
+[[gnu::target("fma"), gnu::noinline]] bool accuratePowerFused(double x, double y, double& result)
+{
+    return accuratePowerWith<true>(x, y, result);
+}
+
+[[gnu::noinline]] bool quickPowerUnfused(double x, double y, double& result)
+{
+    return quickPowerWith<false>(x, y, result);
+}
+
+[[gnu::noinline]] bool accuratePowerUnfused(double x, double y, double& result)
+{
+    return accuratePowerWith<false>(x, y, result);
+}
+
+bool quickPowerHere(double x, double y, double& result)
+{
+    return hasFusedMultiplyAdd ? quickPowerFused(x, y, result) : quickPowerUnfused(x, y, result);
+}
+
+bool accuratePowerHere(double x, double y, double& result)
+{
+    return hasFusedMultiplyAdd ? accuratePowerFused(x, y, result) : accuratePowerUnfused(x, y, result);
 }
 #endif
 
@@ -421,12 +525,12 @@ DD logDoubleDouble(double x)
 
 bool fastPower(double x, double y, double& result)
 {
-    return roundsOnce && fastPowerHere(x, y, true, result);
+    return roundsOnce && (quickPowerHere(x, y, result) || accuratePowerHere(x, y, result));
 }
 
 bool accuratePower(double x, double y, double& result)
 {
-    return roundsOnce && fastPowerHere(x, y, false, result);
+    return roundsOnce && accuratePowerHere(x, y, result);
 }
 
 } // namespace tarsk::powerPaths

@@ -36,7 +36,8 @@ struct DoubleDouble {
 // without roundsOnce).
 bool fastPower(double x, double y, double& result);
 
-// fastPower without its quick first attempt: only the accurate logarithm.
+// fastPower without its quick first attempt (squaring for a small integral y, else the
+// quick logarithm): only the accurate logarithm.
 bool accuratePower(double x, double y, double& result);
 
 // x^y when it is exact or a tie, correctly rounded; false otherwise.

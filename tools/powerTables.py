@@ -31,6 +31,12 @@ def split(v):
     return hi, lo
 
 
+def split42(v):
+    """v = hi + lo with hi a multiple of 2^-42, so that its sum with k ln2 to 42 bits is exact."""
+    hi = float(mpmath.nint(v * 2 ** 42) / 2 ** 42)
+    return hi, float(v - mpmath.mpf(hi))
+
+
 def hexd(d):
     return float.hex(d)
 
@@ -50,7 +56,8 @@ one = double_bits(1.0)
 def log_cells(count, width_bits, short=False):
     """The cells of m, their start and the largest |m r1 - 1|: count cells of 2^width_bits
     patterns each, the cell of 1 centred on it (2^(w+1)/3 patterns below 1, of ulp 2^-53,
-    and 2^w/3 above, of ulp 2^-52). r1 has 21 bits, or 11 when short."""
+    and 2^w/3 above, of ulp 2^-52). r1 has 21 bits, or 11 when short, and then the high
+    part of -ln r1 is a multiple of 2^-42."""
     cell = 1 << width_bits
     start_of_one = one - round((1 << (width_bits + 1)) / 3)
     below = (start_of_one - double_bits(2 ** -0.5)) // cell
@@ -70,7 +77,7 @@ def log_cells(count, width_bits, short=False):
             r = Fraction(round(Fraction(2) / (lo_m + hi_m) * 2 ** 20), 2 ** 20)
         largest = max(largest, abs(lo_m * r - 1), abs(hi_m * r - 1))
         assert Fraction(float(r)) == r
-        cells.append((float(r),) + split(-mpmath.log(mp(r))))
+        cells.append((float(r),) + (split42 if short else split)(-mpmath.log(mp(r))))
     return off, cells, largest
 
 
@@ -140,7 +147,8 @@ for t in second_cells:
     w('    {%s, %s, %s},' % tuple(map(hexd, t)))
 w('};')
 w('')
-w('// The quick path: m in [quickOffset, 2 quickOffset) in 1024 cells, r1 of 11 bits,')
+w('// The quick path: m in [quickOffset, 2 quickOffset) in 1024 cells, r1 of 11 bits, logHi')
+w('// a multiple of 2^-42,')
 w('// |m*r1 - 1| below 2^%.4f.' % float(mpmath.log(mp(max_quick_z), 2)))
 w('inline constexpr std::uint64_t quickOffset = 0x%x;' % quick_off)
 w('inline constexpr LogCell quickCells[1024] = {')
