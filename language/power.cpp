@@ -133,25 +133,12 @@ int integerKind(double y)
     return (whole & 1) != 0 ? 1 : 2;
 }
 
-// x^y where the fast path leaves the rounding open. Out of line, so that the common
-// path saves no registers for it.
-[[gnu::noinline]] double openPower(double x, double y)
-{
-    double result;
-    if (powerPaths::exactPower(x, y, result))
-        return result;
-    return powerPaths::slowPower(x, y);
-}
-
-// x^y for x > 0, x != 1, both finite, y != 0.
+// x^y for x > 0, both finite, y != 0.
 [[gnu::always_inline]] inline double positivePower(double x, double y)
 {
     if (y == 0.5 && powerPaths::roundsOnce)
         return std::sqrt(x);
-    double result;
-    if (powerPaths::fastPower(x, y, result))
-        return result;
-    return openPower(x, y);
+    return powerPaths::powerByPaths(x, y);
 }
 
 // x^y for the pairs that power does not answer at once: the special cases, negative and
@@ -204,10 +191,10 @@ std::uint64_t bitsOf(double value)
         return x;
     if (y == -1 && powerPaths::roundsOnce)
         return 1 / x;
-    // Most pairs: x positive and normal, other than 1, and y finite and nonzero.
+    // Most pairs: x positive and normal, y finite and nonzero.
     const bool normalBase = bitsOf(x) - 0x0010000000000000 < 0x7fe0000000000000;
     const bool finiteExponent = (bitsOf(y) << 1) - 1 < 0xffe0000000000000 - 1;
-    if (normalBase && finiteExponent && x != 1)
+    if (normalBase && finiteExponent)
         return positivePower(x, y);
     return otherPower(x, y);
 }

@@ -449,30 +449,26 @@ template <bool fused>
     return powerFromLog<fused>(y, logWith<fused>(x), 0x1p-90, result);
 }
 
-// Each attempt is a function of its own, the accurate one out of line: the quick one,
+// The paths after the quick attempt, as powerByPaths takes them.
+template <bool fused>
+[[gnu::always_inline]] inline double laterPathsWith(double x, double y)
+{
+    double result;
+    if (accuratePowerWith<fused>(x, y, result) || exactPower(x, y, result))
+        return result;
+    return slowPower(x, y);
+}
+
+// Each attempt is a function of its own, the later paths out of line: the quick one,
 // taken by nearly every call, then keeps its values in registers.
 #if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
 // Every processor this build runs on has fused multiply-adds.
-bool quickPowerHere(double x, double y, double& result)
-{
-    return quickPowerWith<true>(x, y, result);
-}
-
-[[gnu::noinline]] bool accuratePowerHere(double x, double y, double& result)
-{
-    return accuratePowerWith<true>(x, y, result);
-}
+constexpr bool hasFusedMultiplyAdd = true;
+#define TARSK_POWER_FUSED
 #elif !(defined(__x86_64__) || defined(__i386__))
 // None to be had, or none worth asking for.
-bool quickPowerHere(double x, double y, double& result)
-{
-    return quickPowerWith<false>(x, y, result);
-}
-
-[[gnu::noinline]] bool accuratePowerHere(double x, double y, double& result)
-{
-    return accuratePowerWith<false>(x, y, result);
-}
+constexpr bool hasFusedMultiplyAdd = false;
+#define TARSK_POWER_FUSED
 #else
 // An x86 processor has them or not: one copy of each attempt for each, chosen once, at
 // start. A call before that (from another file's static initialisation) takes the copy
@@ -484,15 +480,28 @@ bool findFusedMultiplyAdd()
 }
 
 const bool hasFusedMultiplyAdd = findFusedMultiplyAdd();
+#define TARSK_POWER_FUSED [[gnu::target("fma")]]
+#endif
 
-[[gnu::target("fma")]] bool quickPowerFused(double x, double y, double& result)
+TARSK_POWER_FUSED bool quickPowerFused(double x, double y, double& result)
 {
     return quickPowerWith<true>(x, y, result);
 }
 
-[[gnu::target("fma"), gnu::noinline]] bool accuratePowerFused(double x, double y, double& result)
+TARSK_POWER_FUSED [[gnu::noinline]] bool accuratePowerFused(double x, double y, double& result)
 {
     return accuratePowerWith<true>(x, y, result);
+}
+
+TARSK_POWER_FUSED [[gnu::noinline]] double laterPathsFused(double x, double y)
+{
+    return laterPathsWith<true>(x, y);
+}
+
+TARSK_POWER_FUSED double powerFused(double x, double y)
+{
+    double result;
+    return quickPowerWith<true>(x, y, result) ? result : laterPathsFused(x, y);
 }
 
 [[gnu::noinline]] bool quickPowerUnfused(double x, double y, double& result)
@@ -505,16 +514,18 @@ const bool hasFusedMultiplyAdd = findFusedMultiplyAdd();
     return accuratePowerWith<false>(x, y, result);
 }
 
-bool quickPowerHere(double x, double y, double& result)
+[[gnu::noinline]] double laterPathsUnfused(double x, double y)
 {
-    return hasFusedMultiplyAdd ? quickPowerFused(x, y, result) : quickPowerUnfused(x, y, result);
+    return laterPathsWith<false>(x, y);
 }
 
-bool accuratePowerHere(double x, double y, double& result)
+[[gnu::noinline]] double powerUnfused(double x, double y)
 {
-    return hasFusedMultiplyAdd ? accuratePowerFused(x, y, result) : accuratePowerUnfused(x, y, result);
+    double result;
+    return quickPowerWith<false>(x, y, result) ? result : laterPathsUnfused(x, y);
 }
-#endif
+
+#undef TARSK_POWER_FUSED
 
 } // namespace
 
@@ -525,12 +536,27 @@ DD logDoubleDouble(double x)
 
 bool fastPower(double x, double y, double& result)
 {
-    return roundsOnce && (quickPowerHere(x, y, result) || accuratePowerHere(x, y, result));
+    if (!roundsOnce)
+        return false;
+    if (hasFusedMultiplyAdd)
+        return quickPowerFused(x, y, result) || accuratePowerFused(x, y, result);
+    return quickPowerUnfused(x, y, result) || accuratePowerUnfused(x, y, result);
 }
 
 bool accuratePower(double x, double y, double& result)
 {
-    return roundsOnce && accuratePowerHere(x, y, result);
+    if (!roundsOnce)
+        return false;
+    return hasFusedMultiplyAdd ? accuratePowerFused(x, y, result) : accuratePowerUnfused(x, y, result);
+}
+
+double powerByPaths(double x, double y)
+{
+    if (!roundsOnce) {
+        double result;
+        return exactPower(x, y, result) ? result : slowPower(x, y);
+    }
+    return hasFusedMultiplyAdd ? powerFused(x, y) : powerUnfused(x, y);
 }
 
 } // namespace tarsk::powerPaths

@@ -32,6 +32,10 @@ struct DoubleDouble {
     double hi, lo;
 };
 
+// x^y correctly rounded for a positive normal x and a finite nonzero y, by the three
+// paths in turn.
+double powerByPaths(double x, double y);
+
 // x^y with its rounding decided, or false when the error bound does not decide it (always
 // without roundsOnce).
 bool fastPower(double x, double y, double& result);
