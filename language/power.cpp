@@ -141,10 +141,18 @@ int integerKind(double y)
     return powerPaths::powerByPaths(x, y);
 }
 
-// x^y for the pairs that power does not answer at once: the special cases, negative and
-// subnormal bases.
+// x^y for the pairs that power does not send straight to the paths: the exponents 0 and
+// the powers of two, the special cases, negative and subnormal bases.
 [[gnu::noinline]] double otherPower(double x, double y)
 {
+    // One correctly rounded operation each, for every x: the squares of the expressions
+    // people type most.
+    if (y == 2 && powerPaths::roundsOnce)
+        return x * x;
+    if (y == 1)
+        return x;
+    if (y == -1 && powerPaths::roundsOnce)
+        return 1 / x;
     if (y == 0 || x == 1)
         return 1;
     if (std::isnan(x) || std::isnan(y))
@@ -183,19 +191,13 @@ std::uint64_t bitsOf(double value)
 // for every level of nesting.
 [[gnu::noinline]] double power(double x, double y)
 {
-    // One correctly rounded operation each, for every x: the squares of the expressions
-    // people type most.
-    if (y == 2 && powerPaths::roundsOnce)
-        return x * x;
-    if (y == 1)
-        return x;
-    if (y == -1 && powerPaths::roundsOnce)
-        return 1 / x;
-    // Most pairs: x positive and normal, y finite and nonzero.
+    // Most pairs go straight to the paths: x positive and normal, y finite and neither 0
+    // nor a power of two (whose mantissa bits are all 0), so none of otherPower's cases.
+    const std::uint64_t exponentBits = bitsOf(y);
     const bool normalBase = bitsOf(x) - 0x0010000000000000 < 0x7fe0000000000000;
-    const bool finiteExponent = (bitsOf(y) << 1) - 1 < 0xffe0000000000000 - 1;
-    if (normalBase && finiteExponent)
-        return positivePower(x, y);
+    const bool plainExponent = (exponentBits << 12) != 0 && (exponentBits << 1) < 0xffe0000000000000;
+    if (normalBase && plainExponent)
+        return powerPaths::powerByPaths(x, y);
     return otherPower(x, y);
 }
 

@@ -206,8 +206,9 @@ template <bool fused>
 template <bool fused>
 [[gnu::always_inline]] inline bool integerPower(double x, int n, double& result)
 {
-    int exponent;
-    std::frexp(x, &exponent);
+    // frexp's exponent of a normal x, and -1022 for a subnormal one, whose powers fail
+    // the test as its exponent would.
+    const int exponent = static_cast<int>((bitsOf(x) >> 52) & 0x7ff) - 1022;
     if (std::abs(exponent) * n > 900)
         return false;
     DD square = {x, 0};
@@ -274,9 +275,13 @@ template <bool fused>
 
 // ln x in one step of 1024 cells, within 2^-71.9 |ln x|. x = 2^k m, ln x = k ln2 - ln r
 // + ln(1 + z) with z = m r - 1 exact, |z| < 2^-10.43:
-// - k quickLn2Hi is exact, and so is its sum with the cell's logHi, both multiples of
+// - k quickLn2Hi is exact, and so is its sum a with the cell's logHi, both multiples of
 //   2^-42 below 2^10; k quickLn2Lo, below 2^-33, rounds to 2^-86, and the cell's logLo,
 //   below 2^-43, holds to 2^-96;
+// - a + z is exact as fastTwoSum: where k != 0, |a| > 0.34 > |z|; where k = 0, a is a
+//   multiple of 2^-42 below 0.36, and a + z rounds only where |a + z| >= 2^-11, to s of
+//   ulp 2^-63 or more; s - a, a multiple of that ulp below 2^-10, is exact, and so is
+//   z - (s - a), the rounding error of s;
 // - ln(1 + z) = z - z^2/2 + z^3 q(z): z^2 is exact and so are the sums of z, the cell's
 //   logarithm and z^2/2; the series stops after z^8 (the rest below 2^-86 |z|); the tail
 //   z^3 q, below 2^-22.4 |z|, is off by 2^-51 of itself (z^2 taken as its high part, two
@@ -292,7 +297,7 @@ template <bool fused>
     const LogCell& cell = quickCells[(reduced.offset >> 42) & 1023];
     const double z = quickOffsetOf<fused>(reduced.m, cell.r1);
     const double kd = reduced.k;
-    const DD s = twoSum(kd * quickLn2Hi + cell.logHi, z);
+    const DD s = fastTwoSum(kd * quickLn2Hi + cell.logHi, z);
     const DD square = twoProduct<fused>(z, z);
     const DD head = fastTwoSum(s.hi, -0.5 * square.hi);
     // q(z) = 1/3 - z/4 + z^2/5 - ... - z^5/8, in pairs.
@@ -301,7 +306,7 @@ template <bool fused>
     const double q23 = mulAdd<fused>(z, -1.0 / 6, 1.0 / 5);
     const double q45 = mulAdd<fused>(z, -1.0 / 8, 1.0 / 7);
     const double q = mulAdd<fused>(z2, mulAdd<fused>(z2, q45, q23), q01);
-    const double low = head.lo + s.lo + mulAdd<fused>(kd, quickLn2Lo, cell.logLo) - 0.5 * square.lo;
+    const double low = mulAdd<fused>(-0.5, square.lo, head.lo + s.lo + mulAdd<fused>(kd, quickLn2Lo, cell.logLo));
     const double lo = mulAdd<fused>(z * z2, q, low);
     return {head.hi, lo};
 }

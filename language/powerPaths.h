@@ -1,11 +1,13 @@
-// The three ways power reaches x^y for a positive finite x other than 1 and a finite
-// nonzero y, tried in this order:
+// The three ways power reaches x^y for a positive finite x and a finite nonzero y, tried
+// in this order (powerByPaths):
 //
 // 1. fastPower, in double-double arithmetic with an error bound and a rounding test:
-//    first with a logarithm in one step of 4096 cells (2^-78.7), then, where that
-//    leaves the rounding open (about |y ln x| 2^-21 of the calls), with one in two steps
-//    (2^-92). It answers unless the bound leaves the rounding open, about once in 2^20
-//    calls and always when x^y lies exactly halfway between two doubles.
+//    first quickly, with a logarithm in one step of 1024 cells (2^-71.9) and exp to
+//    2^-67.9, then, where that leaves the rounding open (in about 2^-12 + |y ln x| 2^-16.5
+//    of the calls, 0.4% of those whose y ln x is anywhere in the doubles' range), with a
+//    logarithm in two steps (2^-92) and exp to 2^-77.9. It answers unless the bound
+//    leaves the rounding open, about once in 2^20 calls and always when x^y lies exactly
+//    halfway between two doubles.
 // 2. exactPower: x^y when it is a double or halfway between two, which happens only for
 //    an integral y or a y of the form k/2^m with x a perfect 2^m-th power.
 // 3. slowPower, in fixed point of growing width (Ziv's strategy) until the error bound
