@@ -444,7 +444,14 @@ template <bool fused>
 {
     if (y >= 3 && y <= 64 && y == static_cast<int>(y) && integerPower<fused>(x, static_cast<int>(y), result))
         return true;
+#ifdef TARSK_POWER_WITHOUT_QUICK_LOG
+    // Built for the page: without the quick logarithm its table of 1024 cells stays out
+    // of the engine, most of what a first visit would fetch; the accurate attempt that
+    // follows decides every pair the quick one would have.
+    return false;
+#else
     return quickPowerFromLog<fused>(y, logQuick<fused>(x), result);
+#endif
 }
 
 // The accurate logarithm's attempt.
