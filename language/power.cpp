@@ -7,7 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace tarsk {
 
@@ -24,8 +23,7 @@ struct Dyadic {
 // A positive finite double as odd * 2^exponent.
 Dyadic dyadicOf(double value)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint64_t bits = bitsOf(value);
     const int field = static_cast<int>(bits >> 52);
     std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
     int exponent = -1074;
@@ -178,13 +176,6 @@ int integerKind(double y)
     return negate ? -result : result;
 }
 
-std::uint64_t bitsOf(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 } // namespace
 
 // Kept out of line: inlined into the recursive grammar, its frame would be on the stack once
@@ -193,8 +184,8 @@ std::uint64_t bitsOf(double value)
 {
     // Most pairs go straight to the paths: x positive and normal, y finite and neither 0
     // nor a power of two (whose mantissa bits are all 0), so none of otherPower's cases.
-    const std::uint64_t exponentBits = bitsOf(y);
-    const bool normalBase = bitsOf(x) - 0x0010000000000000 < 0x7fe0000000000000;
+    const std::uint64_t exponentBits = powerPaths::bitsOf(y);
+    const bool normalBase = powerPaths::bitsOf(x) - 0x0010000000000000 < 0x7fe0000000000000;
     const bool plainExponent = (exponentBits << 12) != 0 && (exponentBits << 1) < 0xffe0000000000000;
     if (normalBase && plainExponent)
         return powerPaths::powerByPaths(x, y);

@@ -31,7 +31,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace tarsk::powerPaths {
 
@@ -39,20 +38,6 @@ namespace {
 
 using namespace powerTables;
 using DD = DoubleDouble;
-
-std::uint64_t bitsOf(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-double fromBits(std::uint64_t bits)
-{
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 // a + b exactly, for any a and b.
 DD twoSum(double a, double b)

@@ -16,25 +16,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
+
+using tarsk::powerPaths::bitsOf;
 
 double doubleAt(const std::uint8_t* data)
 {
     std::uint64_t bits = 0;
     for (int i = 7; i >= 0; --i)
         bits = bits << 8 | data[i];
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-std::uint64_t bitsOf(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
+    return tarsk::powerPaths::fromBits(bits);
 }
 
 // y such that y ln x is t in [-746, 710], t taken from y's bits.

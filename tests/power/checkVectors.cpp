@@ -3,6 +3,7 @@
 // prints each pair that differs and fails if there is one. With --libc it counts, for
 // contrast, the pairs where the C library's pow differs, and does not fail on them.
 #include "language/power.h"
+#include "language/powerPaths.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -12,19 +13,8 @@
 
 namespace {
 
-double fromBits(std::uint64_t bits)
-{
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-std::uint64_t bitsOf(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+using tarsk::powerPaths::bitsOf;
+using tarsk::powerPaths::fromBits;
 
 bool same(double a, double b)
 {
