@@ -71,10 +71,9 @@ async function write(bytes) {
 }
 
 const wasmBinary = readFileSync(new URL('./tarsk-engine.wasm', import.meta.url));
-const engine = await createTarskEngine({
-  wasmBinary,
-  printErr: (text) => process.stderr.write(`${text}\n`),
-});
+// The loader takes no other module option (INCOMING_MODULE_JS_API): what the engine
+// writes on its standard error reaches node's through console.warn.
+const engine = await createTarskEngine({ wasmBinary });
 
 let bannerWritten = false;
 let abandoned = false;

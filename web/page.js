@@ -200,7 +200,10 @@ async function newSession(lines = []) {
 
 // The saved session id, run again through the engine.
 async function restore(id, release) {
-  const lines = await sessions.load(id);
+  const lines = await sessions.load(id).catch((error) => {
+    release();
+    throw error;
+  });
   await freshSession(id, release);
   if (lines.length > 0)
     await evaluate(lines.join('\n'), { store: false });
@@ -253,6 +256,16 @@ async function startPage() {
     return openLink(location.hash);
   if (!sessions)
     return newSession();
+  try {
+    return await openSaved();
+  } catch (error) {
+    storageFailed(error?.name || String(error));
+    return newSession();
+  }
+}
+
+// The session this tab showed before, or the latest one, as startPage says.
+async function openSaved() {
   let own = null;
   try {
     own = sessionStorage.getItem(tabKey);
@@ -407,9 +420,14 @@ $('session-list').addEventListener('click', async (event) => {
     return;
   const { id } = button.dataset;
   if (button.classList.contains('delete')) {
-    await sessions.remove(id);
+    let said = 'Session deleted.';
+    try {
+      await sessions.remove(id);
+    } catch (error) {
+      said = `The session could not be deleted (${error?.name || error}).`;
+    }
     await listSessions();
-    sayOfSession('Session deleted.');
+    sayOfSession(said);
     return;
   }
   await whenReady(async () => {
@@ -418,7 +436,13 @@ $('session-list').addEventListener('click', async (event) => {
       sayOfSession('That session is open in another tab.');
       return;
     }
-    const count = await restore(id, release);
+    let count;
+    try {
+      count = await restore(id, release);
+    } catch (error) {
+      sayOfSession(`That session could not be read (${error?.name || error}).`);
+      return;
+    }
     sayOfSession(`Session restored: ${count.toLocaleString('en')} line${count === 1 ? '' : 's'}.`);
   });
   await listSessions();

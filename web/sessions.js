@@ -80,6 +80,7 @@ export class Sessions {
     // chunk.
     this.state = new Map();
     this.saving = Promise.resolve();
+    this.failed = null;
   }
 
   // The kept sessions, the latest first.
@@ -106,9 +107,17 @@ export class Sessions {
 
   // Saves lines at the end of session id, after every save asked for before. Resolves
   // when they are stored; rejects with the browser's reason when they could not be.
+  // After a save that failed, every later one fails too: it would store lines after a
+  // gap, and a reload would run another session than the one shown.
   append(id, lines) {
-    const save = this.saving.then(() => this.write(id, lines));
-    this.saving = save.catch(() => {});
+    const save = this.saving.then(() => {
+      if (this.failed)
+        throw this.failed;
+      return this.write(id, lines);
+    });
+    this.saving = save.catch((error) => {
+      this.failed ??= error;
+    });
     return save;
   }
 
@@ -138,8 +147,10 @@ export class Sessions {
     transaction.objectStore('sessions').put(record);
     await finished(transaction);
     this.state.set(id, { record, tail });
+    // The lines are stored: sessions beyond the kept number that could not be removed
+    // now go with the next new one.
     if (isNew)
-      await this.prune();
+      await this.prune().catch(() => {});
   }
 
   // Removes the oldest sessions beyond the kept number, except those a tab holds.

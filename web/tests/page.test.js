@@ -69,7 +69,7 @@ test('Up and Down walk the history, duplicates and empty lines once or not at al
   await page.close();
 });
 
-// The completion comes back from the worker: wait until the line shows it.
+// The completion comes back from the engine: wait until the line shows it.
 async function lineBecomes(page, expected) {
   await page.waitForFunction((text) => document.getElementById('line').value === text, expected,
     { timeout: 5000 }).catch(() => {});
