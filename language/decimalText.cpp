@@ -1,11 +1,7 @@
 #include "language/decimalText.h"
 
 #ifdef TARSK_PORTABLE_DECIMAL
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <locale.h>
+#include "language/exactDecimal.h"
 #else
 #include <algorithm>
 #include <charconv>
@@ -16,45 +12,14 @@ namespace tarsk {
 
 #ifdef TARSK_PORTABLE_DECIMAL
 
-namespace {
-
-// The longest literal the grammar accepts, with room for its NUL.
-constexpr int literalRoom = 64;
-
-// Runs convert with the "C" locale as this thread's locale, then restores the locale that
-// was in use. newlocale hands out a static object for "C"; should it fail all the same,
-// the program's locale stays, which leaves LC_NUMERIC at "C" unless someone set it.
-template <class Convert>
-auto inCLocale(Convert convert)
-{
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    if (cLocale == static_cast<locale_t>(0))
-        return convert();
-    const locale_t previous = uselocale(cLocale);
-    auto result = convert();
-    uselocale(previous);
-    return result;
-}
-
-} // namespace
-
 double readDecimal(const char* first, const char* last)
 {
-    // strtod needs a terminated text; a literal is short, which the caller has checked.
-    char text[literalRoom];
-    const auto length = static_cast<std::size_t>(last - first);
-    const std::size_t kept = length < literalRoom - 1 ? length : literalRoom - 1;
-    std::memcpy(text, first, kept);
-    text[kept] = '\0';
-    // Beyond the range strtod gives HUGE_VAL, +infinity; below it 0.
-    return inCLocale([&text] { return std::strtod(text, nullptr); });
+    return readDecimalExactly(first, last);
 }
 
 char* writeDecimal(char* first, double value, int precision)
 {
-    const int written = inCLocale(
-        [=] { return std::snprintf(first, decimalRoom, "%.*g", precision, value); });
-    return first + (written < 0 ? 0 : written < decimalRoom ? written : decimalRoom - 1);
+    return writeDecimalExactly(first, value, precision);
 }
 
 #else

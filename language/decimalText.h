@@ -1,9 +1,9 @@
 // Conversions between doubles and decimal text, the same bytes on every platform.
 //
 // Where the standard library converts doubles with std::from_chars and std::to_chars
-// (found when the build is configured), they are used; otherwise the C library's
-// strtod and snprintf, which round correctly too, run in the "C" locale whatever
-// locale the program has set, so the decimal point is always a full stop.
+// (found when the build is configured), they are used; otherwise the exact conversions
+// of exactDecimal.h. Both round correctly and ignore the locale the program has set, so
+// the decimal point is always a full stop.
 #pragma once
 
 namespace tarsk {

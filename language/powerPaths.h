@@ -18,26 +18,14 @@
 // The fuzz target compares the first and the last; the tests call each.
 #pragma once
 
+#include "language/doubleBits.h"
+
 #include <cstdint>
-#include <cstring>
 
 namespace tarsk::powerPaths {
 
-// The bits of a double and back (std::bit_cast, which not every standard library used
-// here has yet).
-inline std::uint64_t bitsOf(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-inline double fromBits(std::uint64_t bits)
-{
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+using tarsk::bitsOf;
+using tarsk::fromBits;
 
 #if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 2
 // The x87 unit's 80-bit intermediates round twice: no single operation is correctly

@@ -1,0 +1,139 @@
+// The exact conversions against the C library's strtod and printf("%.*g"), which round
+// correctly on the machines the tests run on: chosen cases where rounding is close, then
+// many random ones, above all literals a hair either side of the midpoint between two
+// doubles, where an estimate that is good to a few units in the last place decides
+// nothing.
+#include "language/doubleBits.h"
+#include "language/exactDecimal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace tarsk {
+namespace {
+
+double read(const std::string& text)
+{
+    return readDecimalExactly(text.data(), text.data() + text.size());
+}
+
+std::string write(double value, int precision)
+{
+    char text[32];
+    return std::string(text, writeDecimalExactly(text, value, precision));
+}
+
+std::string printed(double value, int precision)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", precision, value);
+    return text;
+}
+
+// The same bits, or both NaN.
+void expectSameDouble(double actual, double expected, const std::string& text)
+{
+    EXPECT_EQ(bitsOf(actual), bitsOf(expected)) << text;
+}
+
+TEST(ExactDecimalTest, ReadsCloseCases)
+{
+    const char* const cases[] = {
+        "9007199254740993", // halfway between 2^53 and the next: to the even one below
+        "9007199254740995", // halfway again: to the even one above
+        "9007199254740993.0000000000000000000000000000000000000000000001",
+        "0.1", "0.3", "123456789012345678901234567890", "1e23", "8.5e-323",
+        "2.2250738585072011e-308", "2.2250738585072012e-308", // the largest subnormal and min
+        "4.9406564584124654e-324", "2.4703282292062328e-324", "2.4703282292062327e-324",
+        "1.7976931348623157e308", "1.7976931348623158e308", "1.797693134862315807e308",
+        "1.7976931348623159e308", "179769313486231580793728971405301e276",
+        "0.000000000000000000000000000000000000000000000000000000000001e-263",
+        "1e-324", "1e-323", "1e310", "1e309", "0e999", "0.000", "00012.5000",
+        "1e+0000000000000000000000000000000000000000000000000000000000005",
+        "1e-99999999999999999999", "1e99999999999999999999", "7e-10", "3.", ".5e1",
+        "1E+2", "72057594037927945", "72057594037927944.99999999999999999999999999",
+    };
+    for (const char* text : cases)
+        expectSameDouble(read(text), std::strtod(text, nullptr), text);
+}
+
+TEST(ExactDecimalTest, WritesCloseCases)
+{
+    const double cases[] = {
+        1234567890123456.5, // a tie at 16 digits: to the even one
+        1234567890123457.5, 0.5, 2.5, 9.5, 99.5, 9999999999999999.0, 0.000099999999999999999,
+        0.0001, 0.00001, 1e15, 1e16, 1e21, 1.0 / 3, 2.0 / 3, 100.0 / 7, 5e-324, 1e-320,
+        std::numeric_limits<double>::min(), std::numeric_limits<double>::max(), 0.0, -0.0,
+        -1.5, 1e100, 123456789, 0.1 + 0.2, 4.35, 0.15, 1.0000000000000002,
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    };
+    for (const double value : cases) {
+        for (int precision = 1; precision <= 17; ++precision)
+            EXPECT_EQ(write(value, precision), printed(value, precision)) << precision;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(write(nan, 16), "nan");
+    EXPECT_EQ(write(fromBits(bitsOf(nan) | std::uint64_t{1} << 63), 16), "-nan");
+}
+
+// Random doubles over every exponent, their text at 16 and 17 digits and at a random
+// precision, and the 17-digit text read back.
+TEST(ExactDecimalTest, AgreesOnRandomDoubles)
+{
+    std::mt19937_64 random(20270102);
+    std::uniform_int_distribution<int> precisions(1, 17);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = fromBits(random() & 0x7fffffffffffffff);
+        if (!std::isfinite(value))
+            continue;
+        for (const int precision : {16, 17, precisions(random)}) {
+            const std::string text = write(value, precision);
+            ASSERT_EQ(text, printed(value, precision)) << precision;
+            expectSameDouble(read(text), std::strtod(text.c_str(), nullptr), text);
+        }
+    }
+}
+
+// The exact midpoint between a random double and the next one up, cut to at most 56
+// digits and then nudged by one in its last digit either way: literals just below,
+// at or just above the point where the rounding turns.
+TEST(ExactDecimalTest, AgreesNextToMidpoints)
+{
+    if (std::numeric_limits<long double>::digits < 54)
+        GTEST_SKIP() << "a long double cannot hold the midpoint between two doubles";
+    std::mt19937_64 random(31415926);
+    std::uniform_int_distribution<int> lengths(17, 56);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = random() % 0x7fefffffffffffff;
+        const double low = fromBits(bits);
+        const double high = fromBits(bits + 1);
+        // In a long double of 64 bits or more, the midpoint is exact, and so are its 800
+        // digits.
+        char exact[1000];
+        std::snprintf(exact, sizeof exact, "%.800Le", (static_cast<long double>(low) + high) / 2);
+        const std::string all(exact);
+        const std::string::size_type mark = all.find('e');
+        const std::string exponent = all.substr(mark);
+        std::string digits = all.substr(0, 1) + all.substr(2, mark - 2);
+        digits.resize(static_cast<std::size_t>(lengths(random)));
+        for (const int nudge : {-1, 0, 1}) {
+            std::string text = digits;
+            if (nudge > 0 && text.back() != '9')
+                ++text.back();
+            if (nudge < 0 && text.back() != '0')
+                --text.back();
+            text = text.substr(0, 1) + "." + text.substr(1) + exponent;
+            ASSERT_LE(text.size(), 63u);
+            expectSameDouble(read(text), std::strtod(text.c_str(), nullptr), text);
+        }
+    }
+}
+
+} // namespace
+} // namespace tarsk
