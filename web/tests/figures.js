@@ -40,7 +40,9 @@ function sizes(files) {
     gzip += packed;
     console.log(`${name.padEnd(22)} ${String(bytes.length).padStart(8)} B ${String(packed).padStart(8)} B gzip`);
   }
-  console.log(`${'all'.padEnd(22)} ${String(raw).padStart(8)} B ${String(gzip).padStart(8)} B gzip (goal: at most 60 KB gzip)`);
+  // 60 KB read as 60,000 bytes, the stricter of its two readings.
+  const verdict = gzip <= 60000 ? 'holds' : 'MISSED';
+  console.log(`${'all'.padEnd(22)} ${String(raw).padStart(8)} B ${String(gzip).padStart(8)} B gzip (goal: at most 60 KB gzip, ${verdict})`);
 }
 
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -97,8 +99,10 @@ try {
     first.push(await firstResult(browser, server.url));
     pasted.push(await paste(browser, server.url));
   }
-  console.log(`first result after loading: ${median(first).toFixed(0)} ms (goal: at most 200 ms)`);
-  console.log(`paste of 10,000 lines:      ${median(pasted).toFixed(0)} ms (goal: under 2 s)`);
+  const firstTime = median(first);
+  const pasteTime = median(pasted);
+  console.log(`first result after loading: ${firstTime.toFixed(0)} ms (goal: at most 200 ms, ${firstTime <= 200 ? 'holds' : 'MISSED'})`);
+  console.log(`paste of 10,000 lines:      ${pasteTime.toFixed(0)} ms (goal: under 2 s, ${pasteTime < 2000 ? 'holds' : 'MISSED'})`);
   await printScaleFigures(server.url);
 } finally {
   await browser.close();
