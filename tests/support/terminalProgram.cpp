@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 namespace tarskTest {
 
@@ -19,22 +20,36 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto deadline = std::chrono::seconds(10);
 
-// The process started at the terminal forks the program into a background process
-// group, waits for it and ends with its status; only the program returns.
-void startInBackground()
+// The process started at the terminal forks the program into a process group of its
+// own, waits for it and ends with its status; only the program returns. In the
+// background the program ignores SIGTTIN and SIGTTOU; in the foreground it takes the
+// terminal, as a shell gives it to a job, which a group not yet in the foreground may
+// do with SIGTTOU blocked.
+void startInGroup(bool foreground)
 {
     const pid_t program = ::fork();
     if (program < 0)
         std::_Exit(127);
     if (program == 0) {
         ::setpgid(0, 0);
-        ::signal(SIGTTIN, SIG_IGN);
-        ::signal(SIGTTOU, SIG_IGN);
+        if (foreground) {
+            sigset_t output;
+            ::sigemptyset(&output);
+            ::sigaddset(&output, SIGTTOU);
+            ::sigprocmask(SIG_BLOCK, &output, nullptr);
+            if (::tcsetpgrp(STDOUT_FILENO, ::getpid()) != 0)
+                std::_Exit(127);
+            ::sigprocmask(SIG_UNBLOCK, &output, nullptr);
+        } else {
+            ::signal(SIGTTIN, SIG_IGN);
+            ::signal(SIGTTOU, SIG_IGN);
+        }
         return;
     }
     ::setpgid(program, program);
     int status = 0;
-    ::waitpid(program, &status, 0);
+    while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
     std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
@@ -69,8 +84,8 @@ void startInBackground()
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
             std::_Exit(127);
     }
-    if (setup.inBackground)
-        startInBackground();
+    if (setup.inBackground || setup.asJob)
+        startInGroup(setup.asJob);
     ::execle(program, program, static_cast<char*>(nullptr), environment);
     std::_Exit(127);
 }
@@ -103,10 +118,25 @@ bool TerminalProgram::start(const TerminalSetup& setup)
     winsize size{};
     size.ws_row = 24;
     size.ws_col = 80;
-    child_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (child_ == 0)
+    int terminal = -1;
+    if (::openpty(&master_, &terminal, nullptr, nullptr, &size) != 0) {
+        const int openError = errno;
+        closeInput();
+        if (input >= 0)
+            ::close(input);
+        errno = openError;
+        return false;
+    }
+    ::tcgetattr(master_, &modesAtStart_);
+    child_ = ::fork();
+    if (child_ == 0) {
+        ::close(master_);
+        if (::login_tty(terminal) != 0)
+            std::_Exit(127);
         startChild(setup, program.c_str(), input);
+    }
     const int forkError = errno;
+    ::close(terminal);
     if (input >= 0)
         ::close(input);
     if (child_ < 0) {
@@ -225,6 +255,16 @@ int TerminalProgram::queuedOutput() const
 {
     int queued = 0;
     return ::ioctl(master_, FIONREAD, &queued) == 0 ? queued : 0;
+}
+
+bool TerminalProgram::modes(termios& terminal) const
+{
+    return ::tcgetattr(master_, &terminal) == 0;
+}
+
+pid_t TerminalProgram::foregroundGroup() const
+{
+    return ::tcgetpgrp(master_);
 }
 
 bool TerminalProgram::localModeSet(unsigned flag) const

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <termios.h>
 
 namespace tarskTest {
 
@@ -20,6 +21,11 @@ struct TerminalSetup {
     // group, with SIGTTIN and SIGTTOU ignored: reading the terminal then fails with EIO.
     // The process started at the terminal waits for it and ends with its status.
     bool inBackground = false;
+    // The program in a process group of its own that the process started at the
+    // terminal puts in the terminal's foreground and waits for, as a shell runs a job:
+    // Ctrl-Z then stops the program (the group that a session's leader heads alone is
+    // orphaned, and the kernel stops none of its processes on SIGTSTP).
+    bool asJob = false;
     bool ignoreHangUp = false; // SIGHUP ignored, as under nohup
     std::string errorPath;     // a file to open as standard error instead of the terminal
     long stackLimitKiB = 0;    // a stack limit, soft and hard; 0 keeps the test's
@@ -65,6 +71,13 @@ public:
     void hangUp();
     // How many bytes the program wrote to the terminal that have not been read yet.
     int queuedOutput() const;
+    // All the terminal's modes; false when they cannot be read.
+    bool modes(termios& terminal) const;
+    // The terminal's modes before the program started.
+    const termios& modesAtStart() const { return modesAtStart_; }
+    // The terminal's foreground process group, the program's with asJob once it runs;
+    // -1 when it cannot be read.
+    pid_t foregroundGroup() const;
     // Whether the terminal's local modes now hold flag (such as NOFLSH); false also
     // when they cannot be read.
     bool localModeSet(unsigned flag) const;
@@ -85,6 +98,7 @@ private:
     bool closed_ = false;
     std::string transcript_;
     std::size_t seen_ = 0;
+    termios modesAtStart_{};
 };
 
 } // namespace tarskTest
