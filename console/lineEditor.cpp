@@ -259,6 +259,51 @@ void keepOutputOnInterrupt()
     tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 
+// Ctrl-Z, here while a line is evaluated and, passed on by readline once it left its
+// mode, while a key is awaited. The shell gets the terminal in the modes tarsk found,
+// not in the line editor's or with NOFLSH; after SIGCONT tarsk sets its own again, as
+// they were when it stopped, and goes on where it was: nothing is thrown away, as the
+// driver keeps its queues on Ctrl-Z under NOFLSH. Only async-signal-safe calls; a
+// background tarsk that gets SIGCONT stops at the tcsetattr on SIGTTOU until it is in
+// the foreground again.
+struct sigaction suspension {};
+
+void suspend(int)
+{
+    const int savedErrno = errno;
+    termios ownModes{};
+    const bool ownModesKnown = tcgetattr(STDIN_FILENO, &ownModes) == 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &foundModes);
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, nullptr);
+    // Blocked in this handler, the signal stops tarsk once it is unblocked.
+    raise(SIGTSTP);
+    sigset_t suspendSignal;
+    sigemptyset(&suspendSignal);
+    sigaddset(&suspendSignal, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &suspendSignal, nullptr);
+    // Continued.
+    sigprocmask(SIG_BLOCK, &suspendSignal, nullptr);
+    sigaction(SIGTSTP, &suspension, nullptr);
+    if (ownModesKnown)
+        tcsetattr(STDIN_FILENO, TCSANOW, &ownModes);
+    errno = savedErrno;
+}
+
+// Before readline sets its handlers, which pass SIGTSTP on to this one. An ignored
+// SIGTSTP stays ignored.
+void catchSuspension(struct sigaction& previous)
+{
+    if (!modesFound || sigaction(SIGTSTP, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+        return;
+    suspension.sa_handler = suspend;
+    sigemptyset(&suspension.sa_mask);
+    suspension.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &suspension, nullptr);
+}
+
 } // namespace
 
 void restoreTerminalModes() noexcept
@@ -281,6 +326,7 @@ LineEditor::LineEditor(TextOutput& output) : output_(output), stream_(openOutput
     sigaction(SIGINT, &interrupt, &previousInterrupt_);
 
     keepOutputOnInterrupt();
+    catchSuspension(previousSuspension_);
     flushOnEditorFailure(output);
     holdEditorReserve();
     rl_readline_name = "tarsk";
@@ -314,6 +360,7 @@ LineEditor::~LineEditor()
     rl_deprep_terminal();
     releaseEditorReserve();
     restoreTerminalModes();
+    sigaction(SIGTSTP, &previousSuspension_, nullptr);
     sigaction(SIGINT, &previousInterrupt_, nullptr);
     rl_outstream = stdout;
     std::fclose(stream_);

@@ -19,14 +19,15 @@ namespace tarsk {
 class LineEditor {
 public:
     // Sets readline up: no prompt, names completed from the variable table, history in
-    // memory only, bracketed paste off, Ctrl-C caught, and the output queued for the
-    // terminal kept when Ctrl-C comes (NOFLSH). readline writes into output, which is
-    // flushed before every wait for a key. Throws std::bad_alloc when the stream for
-    // readline cannot be made.
+    // memory only, bracketed paste off, Ctrl-C caught, the output queued for the
+    // terminal kept when Ctrl-C comes (NOFLSH), and Ctrl-Z caught, so that the terminal
+    // has its former modes while tarsk is stopped and tarsk's again after SIGCONT.
+    // readline writes into output, which is flushed before every wait for a key. Throws
+    // std::bad_alloc when the stream for readline cannot be made.
     explicit LineEditor(TextOutput& output);
 
-    // Gives SIGINT back its former disposition and the terminal its former modes;
-    // what readline wrote is in output.
+    // Gives SIGINT and SIGTSTP back their former dispositions and the terminal its
+    // former modes; what readline wrote is in output.
     ~LineEditor();
 
     LineEditor(const LineEditor&) = delete;
@@ -44,6 +45,7 @@ private:
     TextOutput& output_;
     FILE* stream_;
     struct sigaction previousInterrupt_ {};
+    struct sigaction previousSuspension_ {};
 };
 
 // Gives the terminal the modes the line editor found it in; for the paths that end

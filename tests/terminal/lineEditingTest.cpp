@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -51,6 +52,7 @@ protected:
         tarskTest::TerminalSetup setup;
         setup.workDirectory = workDirectory_;
         setup.inBackground = inBackground_;
+        setup.asJob = asJob_;
         if (ignoreHangUp_) {
             setup.ignoreHangUp = true;
             setup.errorPath = workDirectory_ + "/errors";
@@ -132,18 +134,22 @@ protected:
 
     tarskTest::TerminalProgram& program() { return program_; }
 
-    // Whether the program sleeps in a system call now, rather than running.
-    bool sleeping() const
+    // Whether the process is in the state, as /proc shows it: S sleeps in a system
+    // call, T is stopped.
+    static bool inState(pid_t process, char wanted)
     {
         std::string stat;
-        if (FILE* file = std::fopen(("/proc/" + std::to_string(program_.pid()) + "/stat").c_str(), "r")) {
+        if (FILE* file = std::fopen(("/proc/" + std::to_string(process) + "/stat").c_str(), "r")) {
             for (int c; (c = std::fgetc(file)) != EOF;)
                 stat += static_cast<char>(c);
             std::fclose(file);
         }
         const std::size_t state = stat.rfind(") ");
-        return state != std::string::npos && stat.compare(state + 2, 1, "S") == 0;
+        return state != std::string::npos && state + 2 < stat.size() && stat[state + 2] == wanted;
     }
+
+    // Whether the program sleeps in a system call now, rather than running.
+    bool sleeping() const { return inState(program_.pid(), 'S'); }
 
     bool localModes(unsigned& modes) const { return program_.localModes(modes); }
 
@@ -151,6 +157,8 @@ protected:
     const char* pipedInput_ = nullptr;
     // Set before SetUp: the program runs in a background process group.
     bool inBackground_ = false;
+    // Set before SetUp: the program runs as a shell's job in the foreground.
+    bool asJob_ = false;
     // Set before SetUp: SIGHUP ignored, standard error in a file (errors()).
     bool ignoreHangUp_ = false;
     // Set before SetUp: a stack limit, soft and hard.
@@ -580,6 +588,139 @@ TEST_F(LineEditorSession, CtrlCStopsAListingBetweenRowsAndLosesNoRow)
     EXPECT_LT(row, rows) << "the listing was not stopped";
     EXPECT_GT(row, 2048 / 22) << "the rows queued at Ctrl-C were lost";
     enter("!v11999\r", "v11999\t0 (v11999=0)\r\n\r\n");
+}
+
+} // namespace
+
+// ----- Ctrl-Z and fg ----------------------------------------------------------------
+
+namespace {
+
+// The program as a shell's job in the terminal's foreground: Ctrl-Z stops it, SIGCONT
+// to its group continues it, as fg does.
+class JobSession : public TerminalSession {
+protected:
+    JobSession() { asJob_ = true; }
+
+    // The job's process, which heads its group, once it has written its banner.
+    pid_t job()
+    {
+        waitFor(banner);
+        return program().foregroundGroup();
+    }
+
+    // Waits, under a deadline, until the process is stopped.
+    static bool stopped(pid_t process)
+    {
+        for (int wait = 0; wait < 10000; ++wait) {
+            if (inState(process, 'T'))
+                return true;
+            ::usleep(1000);
+        }
+        return false;
+    }
+
+    // The terminal's modes now are those it had before the program started.
+    void expectModesAtStart()
+    {
+        termios now{};
+        ASSERT_TRUE(program().modes(now));
+        const termios& start = program().modesAtStart();
+        EXPECT_EQ(now.c_iflag, start.c_iflag);
+        EXPECT_EQ(now.c_oflag, start.c_oflag);
+        EXPECT_EQ(now.c_cflag, start.c_cflag);
+        EXPECT_EQ(now.c_lflag, start.c_lflag) << "canonical mode " << ((now.c_lflag & ICANON) != 0)
+                                              << ", echo " << ((now.c_lflag & ECHO) != 0)
+                                              << ", NOFLSH " << ((now.c_lflag & NOFLSH) != 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(now.c_cc), NCCS),
+                  std::string(reinterpret_cast<const char*>(start.c_cc), NCCS));
+    }
+};
+
+// A pasted block whose first line lists 4,000 rows; the terminal is not read meanwhile,
+// so the program stalls on its output between two calls of the line editor, the rest
+// of the paste read already, the terminal in the editor's mode. Ctrl-Z stops it with
+// the terminal in the modes it had before the program started; after fg every row
+// arrives, the rest of the paste is evaluated and the session goes on in the program's
+// own modes. Without the line editor the program sets no modes, and the terminal
+// driver throws away, on Ctrl-Z, the output queued for the terminal and the lines not
+// read yet, as for every program that reads a terminal plainly: there the modes and
+// the session that goes on after fg are checked.
+TEST_F(JobSession, CtrlZWhileAPastedLineRunsGivesTheShellItsModesAndLosesNothing)
+{
+    constexpr int rows = 4000;
+    const pid_t tarsk = job();
+    ASSERT_GT(tarsk, 0);
+    ASSERT_NE(tarsk, program().pid()) << "the job has no process group of its own";
+    char name[16];
+    for (int first = 0; first < rows; first += 400) {
+        std::string block;
+        for (int i = first; i < first + 400; ++i) {
+            std::snprintf(name, sizeof name, "v%05d", i);
+            block += std::string(name) + "=0\r";
+        }
+        waitUntilReading();
+        type(block);
+        waitFor(std::string(">> ") + name + "= 0\r\n\r\n");
+    }
+    waitUntilReading();
+    type("!\rafter=1\r");
+    waitFor("v00000\t0 (v00000=0)\r\n");
+    const std::size_t listingStart = transcript().rfind("v00000\t0");
+    for (int wait = 0; wait < 10000 && !(program().queuedOutput() >= 4095 && inState(tarsk, 'S'));
+         ++wait)
+        ::usleep(1000);
+    ASSERT_GE(program().queuedOutput(), 4095) << "the listing never stalled";
+
+    type("\x1a");
+    ASSERT_TRUE(stopped(tarsk)) << "Ctrl-Z did not stop the program";
+    expectModesAtStart();
+    ASSERT_EQ(::kill(-tarsk, SIGCONT), 0);
+
+    waitFor("v03999\t0 (v03999=0)\r\n");
+    if (hasLineEditor) {
+        waitFor(">> after= 1\r\n\r\n");
+        const std::string listed = transcript().substr(listingStart);
+        std::size_t at = 0;
+        for (int row = 0; row < rows; ++row) {
+            std::snprintf(name, sizeof name, "v%05d", row);
+            const std::string expected = std::string(name) + "\t0 (" + name + "=0)\r\n";
+            ASSERT_EQ(listed.substr(at, expected.size()), expected) << "row " << row;
+            at += expected.size();
+        }
+        waitUntilReading();
+        EXPECT_TRUE(program().localModeSet(NOFLSH)) << "the program's own modes were not set again";
+    }
+    enter("2*3\r", ">> = 6\r\n\r\n");
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+    expectModesAtStart();
+}
+
+// Ctrl-Z while the line editor waits for a key stops the program as readline does,
+// with the terminal in the modes it had before the program started; after fg the
+// half-typed line is still there and editing goes on.
+TEST_F(JobSession, CtrlZAtTheLineEditorKeepsTheTypedLine)
+{
+    if (!hasLineEditor)
+        GTEST_SKIP() << "built without a line editor";
+    const pid_t tarsk = job();
+    ASSERT_GT(tarsk, 0);
+    enter("x=5\r", ">> x= 5\r\n\r\n");
+    waitUntilReading();
+    type("x*1");
+    waitFor("x*1");
+    type("\x1a");
+    ASSERT_TRUE(stopped(tarsk)) << "Ctrl-Z did not stop the program";
+    expectModesAtStart();
+    ASSERT_EQ(::kill(-tarsk, SIGCONT), 0);
+    enter("0\r", ">> = 50\r\n\r\n");
+    enter("x+1\r", ">> = 6\r\n\r\n");
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+    expectModesAtStart();
 }
 
 } // namespace
