@@ -219,6 +219,10 @@ const char* finish(const tarsk::StringOutput& json)
 }
 
 bool abandoned = false;
+// How many lines the run under way has asked for, the end of its input included. A run
+// that traps leaves the engine unfit to call, but its memory can still be read: the lines
+// before the last one asked for were evaluated.
+std::uint32_t linesAsked = 0;
 
 // The session over the text in the buffer; see tarsk_run.
 int runInput(bool withBanner, bool keepAbandoned)
@@ -226,12 +230,14 @@ int runInput(bool withBanner, bool keepAbandoned)
     tarsk::watchTable({noteEntered, noteStored});
     lineEnds.clear();
     abandoned = false;
+    linesAsked = 0;
     try {
         tarsk::StringOutput out;
         tarsk::LineInput lines(input);
         // Each request for a line marks the end of what the previous line wrote.
         const auto source = [&](tarsk::LineBuffer& line) {
             lineEnds.push_back(static_cast<std::uint32_t>(out.size()));
+            ++linesAsked;
             return lines.next(line);
         };
         const tarsk::SessionEnd end = tarsk::runSession(source, out);
@@ -284,6 +290,9 @@ EMSCRIPTEN_KEEPALIVE int tarsk_abandoned() { return abandoned ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* tarsk_output() { return output.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t tarsk_output_size() { return output.size(); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* tarsk_line_ends() { return lineEnds.data(); }
+// Where the count of the lines the run under way has asked for is kept, for the caller to
+// read after a trap.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* tarsk_lines_asked() { return &linesAsked; }
 
 // The whole table as JSON: {"size", "rows": every row in table order}. The changes
 // reported next are those after it.

@@ -5,8 +5,17 @@ import createTarskEngine from './tarsk-engine.js';
 
 const utf8 = new TextDecoder('utf-8');
 
+// What a call into the engine threw: a trap (or an abort, which emscripten throws as one).
+export function trap(error, evaluated = 0) {
+  const thrown = error instanceof Error ? error : new WebAssembly.RuntimeError(String(error));
+  return Object.assign(thrown, { trapped: true, evaluated });
+}
+
 export async function startEngine(options = {}) {
   const module = await createTarskEngine(options);
+
+  // The count of lines a run has asked for, in the engine's memory.
+  const asked = module._tarsk_lines_asked() / 4;
 
   function put(bytes) {
     const at = module._tarsk_input(bytes.length);
@@ -24,12 +33,21 @@ export async function startEngine(options = {}) {
 
   return {
     // Runs the lines in bytes as piped input; output holds what the console writes,
-    // lineEnds where each line's output ends in it.
+    // lineEnds where each line's output ends in it. A run that traps throws with trapped
+    // set and evaluated, the number of its lines that the engine evaluated before the
+    // trap; the engine is then unfit to call. A run that memory failed throws with kept
+    // set: the engine and its table are sound.
     run(bytes, withBanner) {
-      put(bytes);
-      const lines = module._tarsk_run(withBanner ? 1 : 0);
+      module.HEAPU32[asked] = 0;
+      let lines;
+      try {
+        put(bytes);
+        lines = module._tarsk_run(withBanner ? 1 : 0);
+      } catch (error) {
+        throw trap(error, Math.max(0, module.HEAPU32[asked] - 1));
+      }
       if (lines < 0)
-        throw new Error('the engine ran out of memory; the table is kept');
+        throw Object.assign(new Error('the engine ran out of memory; the table is kept'), { kept: true });
       const at = module._tarsk_line_ends() / 4;
       const lineEnds = module.HEAPU32.slice(at, at + lines);
       return { output: outputBytes(), lineEnds };

@@ -6,7 +6,7 @@
 // (A worker would keep even the longest line off the page's thread, but the browser
 // hands a worker's answer to the page only after the frame that follows a key, which
 // puts every typed line's result a frame late.)
-import { startEngine } from './engineCalls.js';
+import { startEngine, trap } from './engineCalls.js';
 
 const encoder = new TextEncoder();
 // A slice of a long run aims at this many milliseconds, its lines counted to fit.
@@ -25,12 +25,21 @@ function yieldToPage() {
 }
 
 // Lines through the engine; every line is sent with its line feed, so an empty line
-// stays a line. The end of each line's output, the last one's included.
-function runLines(engine, lines) {
+// stays a line. The end of each line's output, the last one's included. progress.evaluated
+// counts the lines of the slice that ran, from the slice's line from, through a trap too.
+function runLines(engine, lines, progress, from = 0) {
   if (lines.length === 0)
     return { output: new Uint8Array(0), ends: new Uint32Array(0) };
   const bytes = encoder.encode(lines.map((line) => line + '\n').join(''));
-  const { output, lineEnds } = engine.run(bytes, false);
+  let result;
+  try {
+    result = engine.run(bytes, false);
+  } catch (error) {
+    progress.evaluated = from + (error.evaluated ?? 0);
+    throw error;
+  }
+  progress.evaluated = from + lines.length;
+  const { output, lineEnds } = result;
   const ends = new Uint32Array(lines.length);
   ends.set(lineEnds.subarray(0, lines.length));
   ends[lines.length - 1] = output.length;
@@ -38,10 +47,10 @@ function runLines(engine, lines) {
 }
 
 // The slice that ends the run: its last line apart, for the marks of what it changed.
-function runFinalSlice(engine, lines) {
-  const first = runLines(engine, lines.slice(0, -1));
+function runFinalSlice(engine, lines, progress) {
+  const first = runLines(engine, lines.slice(0, -1), progress);
   const changes = engine.changes();
-  const last = runLines(engine, lines.slice(-1));
+  const last = runLines(engine, lines.slice(-1), progress, lines.length - 1);
   const output = new Uint8Array(first.output.length + last.output.length);
   output.set(first.output);
   output.set(last.output, first.output.length);
@@ -107,7 +116,12 @@ export class EngineHost {
   // Evaluates the lines of text (line feeds separate them) in order, after the runs
   // asked for before; onOutput gets {lines, output, ends, done, total, changes, last}
   // after each slice. When nothing else runs, the first slice runs before run returns.
-  // Resolves with {stopped}; rejects with {table} when the engine failed.
+  // Resolves with {stopped}. Rejects with {table} when memory failed a line, the engine
+  // sound; when the engine trapped, with {trapped, evaluated: the lines of the slice
+  // under way that ran before the trap, which onOutput never got, at: the index in the
+  // run of the first line not evaluated (the one it trapped on, unless it trapped
+  // between lines; the run's length when it trapped after them all), total: the run's
+  // length, line: the line at at}; the engine is not to be called again.
   run(text, onOutput) {
     const generation = this.stopGeneration;
     const session = this.session;
@@ -131,12 +145,18 @@ export class EngineHost {
       const began = performance.now();
       const slice = lines.slice(done, done + size);
       const final = done + slice.length === lines.length;
+      const progress = { evaluated: 0 };
       let result;
       try {
-        result = final ? runFinalSlice(this.engine, slice)
-          : { ...runLines(this.engine, slice), changes: this.engine.changes() };
+        result = final ? runFinalSlice(this.engine, slice, progress)
+          : { ...runLines(this.engine, slice, progress), changes: this.engine.changes() };
       } catch (error) {
-        throw Object.assign(error, { table: tableOrNothing(this.engine) });
+        if (error.kept)
+          throw Object.assign(error, { table: tableOrNothing(this.engine) });
+        const at = done + progress.evaluated;
+        throw Object.assign(trap(error), {
+          evaluated: slice.slice(0, progress.evaluated), at, total: lines.length, line: lines[at],
+        });
       }
       done += slice.length;
       onOutput({ lines: slice, done, total: lines.length, ...result });

@@ -59,6 +59,13 @@ function say(text, where = status) {
 
 const sayOfSession = (text) => say(text, $('session-status'));
 
+// A failure is said where it is seen: below the line, which may be at the foot of the
+// window, the page scrolls as far as it takes to show it.
+function sayFailure(text) {
+  say(text);
+  status.scrollIntoView({ block: 'nearest' });
+}
+
 // Said once: from then on the session goes on in this tab only.
 function storageFailed(reason) {
   if (sessions === false)
@@ -116,6 +123,7 @@ function lineCount(text) {
 
 // Evaluates the lines of text as typed or pasted; with store, they are saved as they
 // run. A long run's slices are shown once a frame, and a typed line's result at once.
+// Resolves with 'done', 'stopped' or 'failed', each said on the page.
 async function evaluate(text, { store = true } = {}) {
   const mine = generation;
   ++running;
@@ -143,16 +151,19 @@ async function evaluate(text, { store = true } = {}) {
       say('Stopped: the remaining lines were not evaluated.');
     else if (count === 1)
       $('announce').textContent = transcript.lastOutput().slice(0, 400);
+    return stopped ? 'stopped' : 'done';
   } catch (error) {
     showWaiting();
     if (error.replaced)
-      return;
-    if (!error.table) {
-      recover(error.message);
-      return;
+      return 'failed';
+    if (error.trapped || !error.table) {
+      if (mine === generation)
+        recover(error, store);
+      return 'failed';
     }
     sheet.reset(error.table);
-    say(`Failed: ${error.message}.`);
+    sayFailure(`Failed: ${error.message}.`);
+    return 'failed';
   } finally {
     if (mine === generation && --running === 0) {
       document.body.classList.remove('busy');
@@ -210,28 +221,53 @@ async function restore(id, release) {
   return lines.length;
 }
 
-// An engine that failed so that it cannot even show its table is replaced: a fresh one
-// runs the session's lines again, as a reload would, and the lines of the run that
-// failed are left out. A replay that fails too is only reported.
+// An engine that trapped, or failed so that it cannot even show its table, is replaced:
+// a fresh one runs the session's lines again, as a reload would, then the lines of the
+// failed run that the old one evaluated before the trap (saved with the run's own store,
+// so that what is saved is what is shown), and the page says from which line on the run
+// was not evaluated. A replay that fails too is only reported, one that is stopped said.
 let recovering = false;
-async function recover(reason) {
+async function recover(failure, store) {
+  const reason = failure.message;
   if (recovering) {
-    say(`Failed: ${reason}.`);
+    sayFailure(`Failed: ${reason}.`);
     return;
   }
   recovering = true;
   const lines = transcript.lines;
+  const evaluated = failure.evaluated ?? [];
   try {
+    let replayed = 'done';
     await whenReady(async () => {
       await freshSession(current.id, current.release);
       if (lines.length > 0)
-        await evaluate(lines.join('\n'), { store: false });
+        replayed = await evaluate(lines.join('\n'), { store: false });
+      if (replayed === 'done' && evaluated.length > 0)
+        replayed = await evaluate(evaluated.join('\n'), { store });
     });
-    say(`The engine failed (${reason}): a fresh one ran the session's ${lines.length.toLocaleString('en')} ` +
-      `line${lines.length === 1 ? '' : 's'} again; the lines of the run that failed were not evaluated.`);
+    if (replayed === 'failed')
+      return;
+    const count = lines.length + evaluated.length;
+    const ran = replayed === 'stopped' ? 'a fresh one ran the session\'s lines again until it was stopped'
+      : `a fresh one ran the session's ${count.toLocaleString('en')} line${count === 1 ? '' : 's'} again`;
+    sayFailure(`The engine failed (${reason}): ${ran}; ${notEvaluated(failure)}`);
   } finally {
     recovering = false;
   }
+}
+
+// What of a failed run was not evaluated, as a sentence.
+function notEvaluated({ at, total, line }) {
+  if (at === undefined)
+    return 'the lines of the run that failed were not evaluated.';
+  if (at >= total)
+    return 'every line of the run was evaluated.';
+  const shown = line === '' ? 'an empty line' : line.length > 60 ? `${line.slice(0, 60)}…` : line;
+  if (total === 1)
+    return `${shown} was not evaluated.`;
+  const rest = total - at - 1;
+  return `line ${(at + 1).toLocaleString('en')} of the run of ${total.toLocaleString('en')}, ${shown}, ` +
+    `was not evaluated${rest === 0 ? '' : `, nor the ${rest.toLocaleString('en')} after it`}.`;
 }
 
 // A link opens as a new session; the address keeps no link, so a reload restores the

@@ -3,11 +3,15 @@
 // sessions and their links, stale rows, every row of a large table reachable, and a
 // completion among thousands of names. Usage: node tests/sessions.test.js [page folder].
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import {
-  banner, downloaded, idle, nodeCount, paste, ready, rowOf, sessionText, shareLink, transcript, type,
+  banner, downloaded, idle, nodeCount, pageDir, paste, ready, rowOf, sessionText, shareLink, transcript, type,
   withBrowser,
 } from './harness.js';
+import { inView } from './screen.js';
 
 const problems = [];
 const fixture = withBrowser(problems, []);
@@ -137,13 +141,134 @@ test('an engine that fails is replaced by a fresh one that runs the session agai
   await type(page, 'x=5');
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The engine failed'));
   await ready(page);
-  assert.match(await page.locator('#status').textContent(), /^The engine failed \(unreachable\): a fresh one ran the session's 2 lines again/);
+  assert.equal(await page.locator('#status').textContent(),
+    "The engine failed (unreachable): a fresh one ran the session's 2 lines again; x=5 was not evaluated.");
   assert.equal(await transcript(page), banner + 'x=1\n>> x= 1\n\ny=x+1\n>> y= 2\n\n');
   await type(page, 'x=5');
   assert.deepEqual(await rowOf(page, 'y').locator('td').allTextContents(), ['6', 'y=x+1']);
   await saved(page);
   await reload(page);
   assert.ok((await transcript(page)).endsWith('y=x+1\n>> y= 2\n\nx=5\n>> x= 5\n>> y= 6\n\n'));
+  await context.close();
+});
+
+// The names the build gives the engine's exports tarsk_input and tarsk_run, found by
+// running the engine once under node.
+async function engineExportNames() {
+  const { default: createTarskEngine } = await import(pathToFileURL(join(pageDir, 'tarsk-engine.js')));
+  const engine = await createTarskEngine({ wasmBinary: readFileSync(join(pageDir, 'tarsk-engine.wasm')) });
+  engine._tarsk_input(0);
+  engine._tarsk_run(0);
+  const nameOf = (call) => Object.keys(engine.asm).find((name) => engine.asm[name] === call);
+  return { input: nameOf(engine._tarsk_input), run: nameOf(engine._tarsk_run) };
+}
+
+// A context whose engines trap on the line window.trapOn: a run that holds it evaluates
+// the lines before it and then traps, as the engine would if that line made it trap.
+// With window.trapBreaks, every later call into that engine fails too; else it goes on
+// answering, as a trapped instance may, though what it holds can no longer be trusted.
+async function trappingContext() {
+  const context = await fixture.browser.newContext();
+  await context.addInitScript((names) => {
+    const instantiate = WebAssembly.instantiate;
+    WebAssembly.instantiate = async (...values) => {
+      const { module, instance } = await instantiate(...values);
+      const real = instance.exports;
+      const memory = Object.values(real).find((value) => value instanceof WebAssembly.Memory);
+      let input = { at: 0, size: 0 };
+      let broken = false;
+      const run = (withBanner) => {
+        const lines = new TextDecoder().decode(new Uint8Array(memory.buffer, input.at, input.size)).split('\n');
+        const at = lines.indexOf(window.trapOn);
+        if (window.trapOn === undefined || at < 0 || at === lines.length - 1)
+          return real[names.run](withBanner);
+        const before = new TextEncoder().encode(lines.slice(0, at).map((line) => line + '\n').join(''));
+        new Uint8Array(memory.buffer).set(before, real[names.input](before.length));
+        real[names.run](withBanner);
+        broken = window.trapBreaks;
+        throw new WebAssembly.RuntimeError('unreachable');
+      };
+      const exports = Object.fromEntries(Object.entries(real).map(([name, value]) =>
+        [name, typeof value !== 'function' ? value : (...given) => {
+          if (broken)
+            throw new WebAssembly.RuntimeError('unreachable');
+          if (name === names.run)
+            return run(...given);
+          const result = value(...given);
+          if (name === names.input)
+            input = { at: result, size: given[0] };
+          return result;
+        }]));
+      return { module, instance: { exports } };
+    };
+  }, await engineExportNames());
+  return context;
+}
+
+test('a trap part way through a run: the lines before it shown, saved and replayed; the rest reported', async () => {
+  const ab = 'a=1\n>> a= 1\n\nb=a+1\n>> b= 2\n\n';
+  const cases = [
+    // A slice that traps on its third line, the engine broken or answering after it.
+    ...[true, false].map((breaks) => ({ before: 'p=7\n', run: 'a=1\nb=a+1\nc=b*10\nd=c+1\n', breaks,
+      shown: 'p=7\n>> p= 7\n\n' + ab, names: ['a', 'b', 'p'],
+      status: "The engine failed (unreachable): a fresh one ran the session's 3 lines again; " +
+        'line 3 of the run of 4, c=b*10, was not evaluated, nor the 1 after it.' })),
+    // The last line of a run, which goes through the engine on its own.
+    { before: '', run: 'a=1\nb=a+1\nc=b*10\n', breaks: false, shown: ab, names: ['a', 'b'],
+      status: "The engine failed (unreachable): a fresh one ran the session's 2 lines again; " +
+        'line 3 of the run of 3, c=b*10, was not evaluated.' },
+    // A typed line.
+    { before: 'a=1\nb=a+1\n', run: 'c=b*10', breaks: true, shown: ab, names: ['a', 'b'],
+      status: "The engine failed (unreachable): a fresh one ran the session's 2 lines again; " +
+        'c=b*10 was not evaluated.' },
+    // The first line of a run.
+    { before: 'a=1\nb=a+1\n', run: 'c=b*10\nd=c+1\n', breaks: false, shown: ab, names: ['a', 'b'],
+      status: "The engine failed (unreachable): a fresh one ran the session's 2 lines again; " +
+        'line 1 of the run of 2, c=b*10, was not evaluated, nor the 1 after it.' },
+  ];
+  for (const { before, run, breaks, shown, names, status } of cases) {
+    const where = `${JSON.stringify(run)}, ${breaks ? 'broken' : 'answering'} after`;
+    const context = await trappingContext();
+    const page = await open({}, '', context);
+    if (before)
+      await paste(page, before);
+    await idle(page);
+    await page.evaluate((broken) => Object.assign(window, { trapOn: 'c=b*10', trapBreaks: broken }), breaks);
+    if (run.includes('\n'))
+      await paste(page, run);
+    else
+      await type(page, run);
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The engine failed'));
+    await ready(page);
+    assert.equal(await page.locator('#status').textContent(), status, where);
+    assert.equal(await inView(page.locator('#status')), true, where);
+    assert.equal(await transcript(page), banner + shown, where);
+    assert.deepEqual(await sheetNames(page), names, where);
+    // The fresh engine holds what is shown and goes on from it; a reload brings it back.
+    await type(page, 'b');
+    assert.equal(await transcript(page), banner + shown + 'b\n>> = 2\n\n', where);
+    await saved(page);
+    await reload(page);
+    assert.equal(await transcript(page), banner + shown + 'b\n>> = 2\n\n', where);
+    await context.close();
+  }
+});
+
+test('a trap in a later slice of a long run keeps the slices before it and the lines before it', async () => {
+  const context = await trappingContext();
+  const page = await open({}, '', context);
+  await page.evaluate(() => Object.assign(window, { trapOn: 'x2000=2000', trapBreaks: true }));
+  await paste(page, lines(3000, (i) => `x${i}=${i}`));
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The engine failed'));
+  await ready(page);
+  assert.equal(await page.locator('#status').textContent(), "The engine failed (unreachable): a fresh one ran " +
+    "the session's 2,000 lines again; line 2,001 of the run of 3,000, x2000=2000, was not evaluated, nor the 999 after it.");
+  assert.equal(await page.locator('#sheet-summary').textContent(), '2,000 variables.');
+  const seen = await sessionText(page);
+  assert.ok(seen.endsWith('x1999=1999\n>> x1999= 1999\n\n'));
+  await saved(page);
+  await reload(page);
+  assert.equal(await sessionText(page), seen);
   await context.close();
 });
 
