@@ -456,11 +456,20 @@ $('session-list').addEventListener('click', async (event) => {
     return;
   const { id } = button.dataset;
   if (button.classList.contains('delete')) {
+    // A session that another tab shows is not deleted from under it: that tab would go on
+    // saving lines after the gap.
+    const release = await claim(id);
     let said = 'Session deleted.';
-    try {
-      await sessions.remove(id);
-    } catch (error) {
-      said = `The session could not be deleted (${error?.name || error}).`;
+    if (!release) {
+      said = 'That session is open in another tab.';
+    } else {
+      try {
+        await sessions.remove(id);
+      } catch (error) {
+        said = `The session could not be deleted (${error?.name || error}).`;
+      } finally {
+        release();
+      }
     }
     await listSessions();
     sayOfSession(said);

@@ -19,11 +19,18 @@ function done(request) {
   });
 }
 
+// The reason a transaction failed: its own error, else (when it was aborted, which leaves
+// that null) the error of the request that failed, else an AbortError.
+function failure(transaction, event) {
+  return transaction.error ?? event?.target?.error
+    ?? new DOMException('The browser abandoned the transaction.', 'AbortError');
+}
+
 function finished(transaction) {
   return new Promise((resolve, reject) => {
     transaction.oncomplete = () => resolve();
-    transaction.onerror = () => reject(transaction.error);
-    transaction.onabort = () => reject(transaction.error ?? new Error('the save was abandoned'));
+    transaction.onerror = (event) => reject(failure(transaction, event));
+    transaction.onabort = (event) => reject(failure(transaction, event));
   });
 }
 
@@ -116,7 +123,7 @@ export class Sessions {
       return this.write(id, lines);
     });
     this.saving = save.catch((error) => {
-      this.failed ??= error;
+      this.failed ??= error ?? new Error('the save failed');
     });
     return save;
   }

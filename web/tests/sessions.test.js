@@ -320,6 +320,199 @@ test('storage full: said once; what was saved before is kept', async () => {
   await context.close();
 });
 
+// A context whose IndexedDB fails on cue, as when the browser gives up on a transaction:
+// failStore(page, op, store, times) makes the next times calls of op ('put', 'get',
+// 'getAll', 'delete') on that object store abort their transaction (every call, with
+// times -1), so that its requests and the transaction fail with an AbortError. The cue is kept in
+// localStorage, so it holds across reloads and for every tab of the context.
+async function failingStoreContext() {
+  const context = await fixture.browser.newContext();
+  await context.addInitScript(() => {
+    for (const op of ['put', 'get', 'getAll', 'delete']) {
+      const real = IDBObjectStore.prototype[op];
+      IDBObjectStore.prototype[op] = function (...values) {
+        const request = real.apply(this, values);
+        const key = `fail-${op}-${this.name}`;
+        const times = Number(localStorage.getItem(key) ?? 0);
+        if (times !== 0) {
+          localStorage.setItem(key, String(times - 1));
+          // Once the calls of this task are made, as the browser would fail them.
+          const { transaction } = this;
+          queueMicrotask(() => {
+            try {
+              transaction.abort();
+            } catch {
+              // Aborted already by another cue.
+            }
+          });
+        }
+        return request;
+      };
+    }
+  });
+  return context;
+}
+
+const failStore = (page, op, store, times) => page.evaluate(
+  ([key, count]) => localStorage.setItem(key, String(count)), [`fail-${op}-${store}`, times]);
+
+test('one save that failed: no later save stores lines after the gap, and the page says so once, in view', async () => {
+  const context = await failingStoreContext();
+  const page = await open({}, '', context);
+  await type(page, 'kept=1');
+  await saved(page);
+  // Only the next save fails; the store would take the ones after it.
+  await failStore(page, 'put', 'sessions', 1);
+  for (const line of ['lost=2', 'lost+kept', 'lost*3'])
+    await type(page, line);
+  await saved(page);
+  const note = page.locator('#storage-note');
+  assert.equal(await note.isVisible(), true);
+  assert.equal(await inView(note), true);
+  assert.match(await note.textContent(), /^This session is not being saved: the browser refused to store it \(AbortError\)\./);
+  assert.equal(await page.locator('#storage-note, .note').count(), 1);
+  await type(page, 'lost*4');
+  await saved(page);
+  assert.equal(await page.locator('#storage-note, .note').count(), 1);
+  assert.ok((await transcript(page)).endsWith('lost*4\n>> = 8\n\n'));
+  await reload(page);
+  assert.equal(await transcript(page), banner + 'kept=1\n>> kept= 1\n\n');
+  assert.equal(await note.isVisible(), false);
+  await context.close();
+});
+
+// Writes count sessions of one line each straight into the store, older than any other.
+const seedSessions = (page, count) => page.evaluate((number) => new Promise((resolve, reject) => {
+  const request = indexedDB.open('tarsk', 1);
+  request.onsuccess = () => {
+    const transaction = request.result.transaction(['sessions', 'lines'], 'readwrite');
+    for (let i = 0; i < number; ++i) {
+      const id = `seeded-${i}`;
+      transaction.objectStore('sessions').put({ id, created: i + 1, updated: i + 1, first: `old${i}=${i}`, count: 1 });
+      transaction.objectStore('lines').put({ id, chunk: 0, lines: [`old${i}=${i}`] });
+    }
+    transaction.oncomplete = () => { request.result.close(); resolve(); };
+    transaction.onerror = () => reject(transaction.error);
+  };
+  request.onerror = () => reject(request.error);
+}), count);
+
+test('a removal of old sessions that failed keeps saving on; they go with the next new session', async () => {
+  const context = await failingStoreContext();
+  const page = await open({}, '', context);
+  await seedSessions(page, 21);
+  await failStore(page, 'delete', 'sessions', -1);
+  // The first save of this session stores it, then fails to remove the two oldest.
+  await type(page, 'a=1');
+  await saved(page);
+  await type(page, 'b=a+1');
+  await saved(page);
+  assert.equal(await page.locator('#storage-note').isVisible(), false);
+  assert.equal((await savedSessions(page)).length, 22);
+  await reload(page);
+  assert.equal(await transcript(page), banner + 'a=1\n>> a= 1\n\nb=a+1\n>> b= 2\n\n');
+  await failStore(page, 'delete', 'sessions', 0);
+  await page.locator('#new-session').click();
+  await ready(page);
+  await type(page, 'c=3');
+  await saved(page);
+  const kept = await savedSessions(page);
+  assert.deepEqual([kept.length, kept[0], kept[1], kept[19]], [20, 'c=3', 'a=1', 'old3=3']);
+  await context.close();
+});
+
+test('a saved session that cannot be read at start: the storage notice and a new session', async () => {
+  // The tab's own session after a reload, or the latest one in a new tab; its lines, its
+  // record or the list of sessions unreadable.
+  const cases = [
+    { op: 'getAll', store: 'lines', tab: 'reload' },
+    { op: 'get', store: 'sessions', tab: 'reload' },
+    { op: 'getAll', store: 'lines', tab: 'new' },
+    { op: 'getAll', store: 'sessions', tab: 'new' },
+  ];
+  for (const { op, store, tab } of cases) {
+    const where = `${op} of ${store}, ${tab} tab`;
+    const context = await failingStoreContext();
+    let page = await open({}, '', context);
+    await type(page, 'a=1');
+    await saved(page);
+    await failStore(page, op, store, -1);
+    if (tab === 'reload') {
+      await reload(page);
+    } else {
+      await page.close();
+      page = await open({}, '', context);
+    }
+    assert.equal(await page.locator('#status').textContent(), '', where);
+    const note = page.locator('#storage-note');
+    assert.equal(await note.isVisible(), true, where);
+    assert.match(await note.textContent(), /^This session is not being saved: the browser refused to store it \(AbortError\)\./, where);
+    assert.equal(await transcript(page), banner, where);
+    await type(page, 'b=2');
+    assert.equal(await transcript(page), banner + 'b=2\n>> b= 2\n\n', where);
+    // What was saved before is kept.
+    await failStore(page, op, store, 0);
+    await page.close();
+    page = await open({}, '', context);
+    assert.equal(await transcript(page), banner + 'a=1\n>> a= 1\n\n', where);
+    await context.close();
+  }
+});
+
+// Whether some tab holds the lock of the session listed with its first line.
+async function lockHeld(page, first) {
+  const id = await page.locator('#session-list .open', { hasText: first }).getAttribute('data-id');
+  return page.evaluate(async (session) => (await navigator.locks.query()).held
+    .some((lock) => lock.name === `tarsk-session-${session}`), id);
+}
+
+test('saved sessions that cannot be read or deleted say so and let go of their lock', async () => {
+  const context = await failingStoreContext();
+  const page = await open({}, '', context);
+  await type(page, 'first=1');
+  await page.locator('#new-session').click();
+  await ready(page);
+  await type(page, 'second=2');
+  await saved(page);
+  assert.deepEqual(await savedSessions(page), ['second=2', 'first=1']);
+  const shown = await transcript(page);
+  const cases = [
+    { op: 'getAll', store: 'lines', button: '.open', said: 'That session could not be read (AbortError).' },
+    { op: 'get', store: 'sessions', button: '.open', said: 'That session could not be read (AbortError).' },
+    { op: 'delete', store: 'sessions', button: '.delete', said: 'The session could not be deleted (AbortError).' },
+    { op: 'delete', store: 'lines', button: '.delete', said: 'The session could not be deleted (AbortError).' },
+  ];
+  for (const { op, store, button, said } of cases) {
+    const where = `${op} of ${store}`;
+    await failStore(page, op, store, 1);
+    await page.locator('#session-status').evaluate((status) => { status.textContent = ''; });
+    await page.locator(`#session-list li:has(.open:text-is("first=1")) ${button}`).click();
+    await page.waitForFunction(() => document.getElementById('session-status').textContent !== '');
+    await ready(page);
+    assert.equal(await page.locator('#session-status').textContent(), said, where);
+    assert.equal(await lockHeld(page, 'first=1'), false, where);
+    assert.equal(await transcript(page), shown, where);
+    assert.deepEqual(await savedSessions(page), ['second=2', 'first=1'], where);
+  }
+  // Once the store answers again, the session opens, and this tab holds it.
+  await page.locator('#session-list .open', { hasText: 'first=1' }).click();
+  await ready(page);
+  assert.equal(await transcript(page), banner + 'first=1\n>> first= 1\n\n');
+  assert.equal(await lockHeld(page, 'first=1'), true);
+  // A session another tab holds is not deleted from under it: a new tab opens the latest
+  // free one, and cannot delete the first.
+  const other = await open({}, '', context);
+  assert.equal(await transcript(other), shown);
+  await savedSessions(other);
+  await other.locator('#session-list li:has(.open:text-is("first=1")) .delete').click();
+  await other.waitForFunction(() => document.getElementById('session-status').textContent !== '');
+  assert.equal(await other.locator('#session-status').textContent(), 'That session is open in another tab.');
+  assert.deepEqual(await savedSessions(other), ['second=2', 'first=1']);
+  await reload(page);
+  assert.equal(await transcript(page), banner + 'first=1\n>> first= 1\n\n');
+  await context.close();
+});
+
 test('saved sessions: each New session an entry, listed, restored, deleted; the last 20 kept', async () => {
   const context = await fixture.browser.newContext();
   const page = await open({}, '', context);
