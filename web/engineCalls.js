@@ -1,4 +1,5 @@
-// The engine's calls over its WebAssembly memory, for the page and for cli.mjs alike.
+// The engine's calls over its WebAssembly memory, for the page (cli.mjs makes the one
+// call it needs, a piped run, itself).
 // Text goes in and output comes out as bytes, so that every byte the console would
 // read or write (NUL, bytes that are not UTF-8) makes the trip unchanged.
 import createTarskEngine from './tarsk-engine.js';
