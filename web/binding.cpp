@@ -120,9 +120,12 @@ struct Changes {
 };
 
 Changes changes;
+// Every change the table reported, counted whether or not it could be followed.
+std::uint64_t tableChanges = 0;
 
 void noteEntered(const tarsk::StoredVariable& slot) noexcept
 {
+    ++tableChanges;
     try {
         changes.entered.push_back(&slot);
     } catch (const std::exception&) {
@@ -132,6 +135,7 @@ void noteEntered(const tarsk::StoredVariable& slot) noexcept
 
 void noteStored(const tarsk::StoredVariable& slot) noexcept
 {
+    ++tableChanges;
     try {
         changes.stored.push_back(&slot);
     } catch (const std::exception&) {
@@ -218,31 +222,68 @@ const char* finish(const tarsk::StringOutput& json)
     return output.c_str();
 }
 
-bool abandoned = false;
 // How many lines the run under way has asked for, the end of its input included. A run
 // that traps leaves the engine unfit to call, but its memory can still be read: the lines
 // before the last one asked for were evaluated.
 std::uint32_t linesAsked = 0;
+// The lines of the last run that the session abandoned for want of memory, in order: each
+// its index in the run times two, plus one when the line had changed the table before it
+// was abandoned (a replay without it would not give the same table).
+std::vector<std::uint32_t> abandonedLines;
+// Whether an abandoned line could not be noted.
+bool abandonedLost = false;
+// Whether the last run abandoned a line, noted or not.
+bool abandoned = false;
+bool inputEnded = false;
+// Whether the run under way notes its abandoned lines (the page's runs).
+bool notingAbandoned = false;
+// The count of table changes when the line under way began.
+std::uint64_t changesBeforeLine = 0;
+
+// The output of a run. The session hands its output on only before the notice of a line
+// it abandons and once input has ended (language/session.cpp), so a hand-on before the
+// end marks the line under way as abandoned.
+class RunOutput final : public tarsk::StringOutput {
+    bool sync() override
+    {
+        if (inputEnded || !notingAbandoned)
+            return true;
+        const bool changed = tableChanges != changesBeforeLine;
+        try {
+            abandonedLines.push_back((linesAsked - 1) * 2 + (changed ? 1 : 0));
+        } catch (const std::exception&) {
+            abandonedLost = true;
+        }
+        return true;
+    }
+};
 
 // The session over the text in the buffer; see tarsk_run.
-int runInput(bool withBanner, bool keepAbandoned)
+int runInput(bool withBanner, bool noteAbandoned)
 {
+    notingAbandoned = noteAbandoned;
     tarsk::watchTable({noteEntered, noteStored});
     lineEnds.clear();
+    abandonedLines.clear();
+    abandonedLost = false;
     abandoned = false;
+    inputEnded = false;
     linesAsked = 0;
     try {
-        tarsk::StringOutput out;
+        RunOutput out;
         tarsk::LineInput lines(input);
         // Each request for a line marks the end of what the previous line wrote.
         const auto source = [&](tarsk::LineBuffer& line) {
             lineEnds.push_back(static_cast<std::uint32_t>(out.size()));
             ++linesAsked;
-            return lines.next(line);
+            changesBeforeLine = tableChanges;
+            const tarsk::LineInput::Result read = lines.next(line);
+            inputEnded = read == tarsk::LineInput::Result::end;
+            return read;
         };
         const tarsk::SessionEnd end = tarsk::runSession(source, out);
         abandoned = end == tarsk::SessionEnd::linesAbandoned;
-        if (end != tarsk::SessionEnd::endOfInput && !(abandoned && keepAbandoned))
+        if ((end != tarsk::SessionEnd::endOfInput && !abandoned) || abandonedLost)
             return -1;
         output = out.str();
     } catch (const std::exception&) {
@@ -270,10 +311,13 @@ EMSCRIPTEN_KEEPALIVE char* tarsk_input(std::size_t size)
 
 // Runs the text in the buffer as the console runs piped input: with the banner when
 // withBanner is set, else only the lines' output. Returns the number of lines, or -1
-// when the output could not be written (memory ran out).
+// when memory ran out for the output itself or for the note of an abandoned line (the
+// lines before the last one asked for were evaluated). The lines abandoned for want of
+// memory are told by tarsk_abandoned_count and tarsk_abandoned_lines; what each wrote before
+// it was abandoned is in the output, as in the console's.
 EMSCRIPTEN_KEEPALIVE int tarsk_run(int withBanner)
 {
-    return runInput(withBanner != 0, false);
+    return runInput(withBanner != 0, true);
 }
 
 // The same for cli.mjs, which runs standard input piece by piece: lines abandoned for
@@ -281,11 +325,14 @@ EMSCRIPTEN_KEEPALIVE int tarsk_run(int withBanner)
 // in the console, and tarsk_abandoned tells of them.
 EMSCRIPTEN_KEEPALIVE int tarsk_run_piped(int withBanner)
 {
-    return runInput(withBanner != 0, true);
+    return runInput(withBanner != 0, false);
 }
 
 // Whether the last run abandoned a line for want of memory.
 EMSCRIPTEN_KEEPALIVE int tarsk_abandoned() { return abandoned ? 1 : 0; }
+// The lines that tarsk_run abandoned, as abandonedLines holds them, and how many.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* tarsk_abandoned_lines() { return abandonedLines.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t tarsk_abandoned_count() { return abandonedLines.size(); }
 
 EMSCRIPTEN_KEEPALIVE const char* tarsk_output() { return output.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t tarsk_output_size() { return output.size(); }

@@ -34,10 +34,12 @@ export async function startEngine(options = {}) {
 
   return {
     // Runs the lines in bytes as piped input; output holds what the console writes,
-    // lineEnds where each line's output ends in it. A run that traps throws with trapped
-    // set and evaluated, the number of its lines that the engine evaluated before the
-    // trap; the engine is then unfit to call. A run that memory failed throws with kept
-    // set: the engine and its table are sound.
+    // lineEnds where each line's output ends in it, abandoned the lines the engine
+    // abandoned for want of memory ({index, changed: whether the line had changed the
+    // table by then}), whose output, as the console's, is what they wrote before. A run
+    // that traps, or that memory failed outside its lines (its output, the note of an
+    // abandoned line), throws with trapped set and evaluated, the number of its lines that
+    // the engine evaluated before; the engine is then unfit to call.
     run(bytes, withBanner) {
       module.HEAPU32[asked] = 0;
       let lines;
@@ -48,10 +50,14 @@ export async function startEngine(options = {}) {
         throw trap(error, Math.max(0, module.HEAPU32[asked] - 1));
       }
       if (lines < 0)
-        throw Object.assign(new Error('the engine ran out of memory; the table is kept'), { kept: true });
+        throw trap(new Error('out of memory for the output of its lines'),
+          Math.max(0, module.HEAPU32[asked] - 1));
       const at = module._tarsk_line_ends() / 4;
       const lineEnds = module.HEAPU32.slice(at, at + lines);
-      return { output: outputBytes(), lineEnds };
+      const from = module._tarsk_abandoned_lines() / 4;
+      const abandoned = Array.from(module.HEAPU32.subarray(from, from + module._tarsk_abandoned_count()),
+        (noted) => ({ index: noted >>> 1, changed: (noted & 1) === 1 }));
+      return { output: outputBytes(), lineEnds, abandoned };
     },
 
     // The whole table, {size, rows}, each row [name, value as printed, formula, stale].

@@ -25,11 +25,13 @@ function yieldToPage() {
 }
 
 // Lines through the engine; every line is sent with its line feed, so an empty line
-// stays a line. The end of each line's output, the last one's included. progress.evaluated
-// counts the lines of the slice that ran, from the slice's line from, through a trap too.
+// stays a line. The lines evaluated, the end of each one's output (the last one's
+// included), and their output. progress.evaluated counts the lines of the slice that
+// ran, from the slice's line from, through a trap too; progress.abandoned gets the index
+// in the slice of each line the engine abandoned for want of memory, which is left out.
 function runLines(engine, lines, progress, from = 0) {
   if (lines.length === 0)
-    return { output: new Uint8Array(0), ends: new Uint32Array(0) };
+    return { lines, output: new Uint8Array(0), ends: new Uint32Array(0) };
   const bytes = encoder.encode(lines.map((line) => line + '\n').join(''));
   let result;
   try {
@@ -39,11 +41,51 @@ function runLines(engine, lines, progress, from = 0) {
     throw error;
   }
   progress.evaluated = from + lines.length;
-  const { output, lineEnds } = result;
+  const { output, lineEnds, abandoned } = result;
   const ends = new Uint32Array(lines.length);
   ends.set(lineEnds.subarray(0, lines.length));
   ends[lines.length - 1] = output.length;
-  return { output, ends };
+  if (abandoned.length === 0)
+    return { lines, output, ends };
+  return leaveOut(abandoned, { lines, output, ends }, progress, from);
+}
+
+// The lines of a run without those the engine abandoned, which a replay of the session
+// would not give, nor their output: a line abandoned before it changed the table leaves
+// the table as it was, the lines after it see what a replay without it sees. A line that
+// changed the table before it was abandoned (an assignment stored, its readers not all
+// evaluated again) leaves a table that no replay gives: from that line on the run is
+// given up as after a trap, its lines before kept.
+function leaveOut(abandoned, { lines, output, ends }, progress, from) {
+  const changed = abandoned.find((line) => line.changed);
+  const upTo = changed ? changed.index : lines.length;
+  const left = new Set(abandoned.map((line) => line.index));
+  const kept = [];
+  const keptEnds = [];
+  const parts = [];
+  let size = 0;
+  for (let i = 0; i < upTo; ++i) {
+    if (left.has(i)) {
+      progress.abandoned.push(from + i);
+      continue;
+    }
+    const start = i === 0 ? 0 : ends[i - 1];
+    parts.push(output.subarray(start, ends[i]));
+    size += ends[i] - start;
+    kept.push(lines[i]);
+    keptEnds.push(size);
+  }
+  if (changed) {
+    progress.evaluated = from + changed.index;
+    throw trap(new Error('out of memory part way through a line that had changed the table'));
+  }
+  const keptOutput = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    keptOutput.set(part, at);
+    at += part.length;
+  }
+  return { lines: kept, output: keptOutput, ends: Uint32Array.from(keptEnds) };
 }
 
 // The slice that ends the run: its last line apart, for the marks of what it changed.
@@ -54,19 +96,10 @@ function runFinalSlice(engine, lines, progress) {
   const output = new Uint8Array(first.output.length + last.output.length);
   output.set(first.output);
   output.set(last.output, first.output.length);
-  const ends = new Uint32Array(lines.length);
+  const ends = new Uint32Array(first.ends.length + last.ends.length);
   ends.set(first.ends);
-  ends[lines.length - 1] = output.length;
-  return { output, ends, changes, last: engine.changes() };
-}
-
-// The table after a failure, unless the engine itself has stopped working.
-function tableOrNothing(engine) {
-  try {
-    return engine.table();
-  } catch {
-    return undefined;
-  }
+  ends.set(last.ends.map((end) => end + first.output.length), first.ends.length);
+  return { lines: [...first.lines, ...last.lines], output, ends, changes, last: engine.changes() };
 }
 
 const replaced = () => Object.assign(new Error('the session was replaced'), { replaced: true });
@@ -114,14 +147,17 @@ export class EngineHost {
   }
 
   // Evaluates the lines of text (line feeds separate them) in order, after the runs
-  // asked for before; onOutput gets {lines, output, ends, done, total, changes, last}
-  // after each slice. When nothing else runs, the first slice runs before run returns.
-  // Resolves with {stopped}. Rejects with {table} when memory failed a line, the engine
-  // sound; when the engine trapped, with {trapped, evaluated: the lines of the slice
-  // under way that ran before the trap, which onOutput never got, at: the index in the
-  // run of the first line not evaluated (the one it trapped on, unless it trapped
+  // asked for before; onOutput gets {lines, output, ends, done, total, changes, last,
+  // abandoned} after each slice, lines those evaluated and abandoned [{at: the index in
+  // the run, line}] those the engine abandoned for want of memory, left out of lines and
+  // output. When nothing else runs, the first slice runs before run returns. Resolves
+  // with {stopped}. When the engine trapped (or memory failed so that what it holds is
+  // not what the lines shown give), rejects with {trapped, evaluated: the lines of the
+  // slice under way that ran before the trap, which onOutput never got, at: the index in
+  // the run of the first line not evaluated (the one it trapped on, unless it trapped
   // between lines; the run's length when it trapped after them all), total: the run's
-  // length, line: the line at at}; the engine is not to be called again.
+  // length, line: the line at at, abandoned: as onOutput's, of the slice under way}; the
+  // engine is not to be called again.
   run(text, onOutput) {
     const generation = this.stopGeneration;
     const session = this.session;
@@ -145,21 +181,23 @@ export class EngineHost {
       const began = performance.now();
       const slice = lines.slice(done, done + size);
       const final = done + slice.length === lines.length;
-      const progress = { evaluated: 0 };
+      const progress = { evaluated: 0, abandoned: [] };
       let result;
       try {
         result = final ? runFinalSlice(this.engine, slice, progress)
           : { ...runLines(this.engine, slice, progress), changes: this.engine.changes() };
       } catch (error) {
-        if (error.kept)
-          throw Object.assign(error, { table: tableOrNothing(this.engine) });
         const at = done + progress.evaluated;
+        const left = new Set(progress.abandoned);
         throw Object.assign(trap(error), {
-          evaluated: slice.slice(0, progress.evaluated), at, total: lines.length, line: lines[at],
+          evaluated: slice.slice(0, progress.evaluated).filter((_, i) => !left.has(i)),
+          at, total: lines.length, line: lines[at],
+          abandoned: progress.abandoned.map((i) => ({ at: done + i, line: slice[i] })),
         });
       }
+      const abandoned = progress.abandoned.map((i) => ({ at: done + i, line: slice[i] }));
       done += slice.length;
-      onOutput({ lines: slice, done, total: lines.length, ...result });
+      onOutput({ ...result, done, total: lines.length, abandoned });
       if (final)
         break;
       const spent = performance.now() - began;

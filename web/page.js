@@ -55,14 +55,16 @@ function showProgress(done, total) {
 
 function say(text, where = status) {
   where.textContent = text;
+  where.classList.remove('failed');
 }
 
 const sayOfSession = (text) => say(text, $('session-status'));
 
-// A failure is said where it is seen: below the line, which may be at the foot of the
-// window, the page scrolls as far as it takes to show it.
+// A failure is said where it is seen, in the colour of a diagnostic: below the line,
+// which may be at the foot of the window, the page scrolls as far as it takes to show it.
 function sayFailure(text) {
   say(text);
+  status.classList.add('failed');
   status.scrollIntoView({ block: 'nearest' });
 }
 
@@ -97,10 +99,12 @@ function save(lines) {
 // history, what they changed in the sheet, each drawn once; with store, saves their lines.
 function show(chunks, store) {
   for (const chunk of chunks) {
-    transcript.add(chunk.lines, chunk.output, chunk.ends);
-    editor.remember(chunk.lines);
-    if (store)
-      save(chunk.lines);
+    if (chunk.lines.length > 0) {
+      transcript.add(chunk.lines, chunk.output, chunk.ends);
+      editor.remember(chunk.lines);
+      if (store)
+        save(chunk.lines);
+    }
     sheet.apply(chunk.changes);
     if (chunk.last)
       sheet.apply(chunk.last, true);
@@ -123,6 +127,8 @@ function lineCount(text) {
 
 // Evaluates the lines of text as typed or pasted; with store, they are saved as they
 // run. A long run's slices are shown once a frame, and a typed line's result at once.
+// Lines the engine abandoned for want of memory are left out of the transcript, the
+// history and the saved session, and said in view.
 // Resolves with 'done', 'stopped' or 'failed', each said on the page.
 async function evaluate(text, { store = true } = {}) {
   const mine = generation;
@@ -131,6 +137,7 @@ async function evaluate(text, { store = true } = {}) {
   const count = lineCount(text);
   showProgress(0, count);
   const waiting = [];
+  const abandoned = [];
   let frame = 0;
   const showWaiting = () => {
     cancelAnimationFrame(frame);
@@ -140,6 +147,7 @@ async function evaluate(text, { store = true } = {}) {
   };
   try {
     const { stopped } = await engine.run(text, (chunk) => {
+      abandoned.push(...chunk.abandoned);
       waiting.push(chunk);
       if (count === 1)
         return;
@@ -147,8 +155,11 @@ async function evaluate(text, { store = true } = {}) {
         frame = requestAnimationFrame(showWaiting);
     });
     showWaiting();
-    if (stopped)
-      say('Stopped: the remaining lines were not evaluated.');
+    const stop = stopped ? 'Stopped: the remaining lines were not evaluated.' : '';
+    if (abandoned.length > 0 && mine === generation)
+      sayFailure(`${abandonedLines(abandoned, count)}${stop ? ' ' : ''}${stop}`);
+    else if (stopped)
+      say(stop);
     else if (count === 1)
       $('announce').textContent = transcript.lastOutput().slice(0, 400);
     return stopped ? 'stopped' : 'done';
@@ -156,13 +167,8 @@ async function evaluate(text, { store = true } = {}) {
     showWaiting();
     if (error.replaced)
       return 'failed';
-    if (error.trapped || !error.table) {
-      if (mine === generation)
-        recover(error, store);
-      return 'failed';
-    }
-    sheet.reset(error.table);
-    sayFailure(`Failed: ${error.message}.`);
+    if (mine === generation)
+      recover(Object.assign(error, { abandoned: [...abandoned, ...error.abandoned ?? []] }), store);
     return 'failed';
   } finally {
     if (mine === generation && --running === 0) {
@@ -250,10 +256,16 @@ async function recover(failure, store) {
     const count = lines.length + evaluated.length;
     const ran = replayed === 'stopped' ? 'a fresh one ran the session\'s lines again until it was stopped'
       : `a fresh one ran the session's ${count.toLocaleString('en')} line${count === 1 ? '' : 's'} again`;
-    sayFailure(`The engine failed (${reason}): ${ran}; ${notEvaluated(failure)}`);
+    const before = failure.abandoned?.length > 0 ? ` ${abandonedLines(failure.abandoned, failure.total)}` : '';
+    sayFailure(`The engine failed (${reason}): ${ran}; ${notEvaluated(failure)}${before}`);
   } finally {
     recovering = false;
   }
+}
+
+// A line of a run as a message shows it.
+function shownLine(line) {
+  return line === '' ? 'an empty line' : line.length > 60 ? `${line.slice(0, 60)}…` : line;
 }
 
 // What of a failed run was not evaluated, as a sentence.
@@ -262,12 +274,27 @@ function notEvaluated({ at, total, line }) {
     return 'the lines of the run that failed were not evaluated.';
   if (at >= total)
     return 'every line of the run was evaluated.';
-  const shown = line === '' ? 'an empty line' : line.length > 60 ? `${line.slice(0, 60)}…` : line;
+  const shown = shownLine(line);
   if (total === 1)
     return `${shown} was not evaluated.`;
   const rest = total - at - 1;
   return `line ${(at + 1).toLocaleString('en')} of the run of ${total.toLocaleString('en')}, ${shown}, ` +
     `was not evaluated${rest === 0 ? '' : `, nor the ${rest.toLocaleString('en')} after it`}.`;
+}
+
+// The lines of a run of total that the engine abandoned for want of memory, [{at, line}],
+// as a sentence after the console's notice of each (out of memory: the line was
+// abandoned).
+function abandonedLines(abandoned, total) {
+  const [{ at, line }] = abandoned;
+  if (total === 1)
+    return `Out of memory: ${shownLine(line)} was abandoned and not evaluated.`;
+  const where = `line ${(at + 1).toLocaleString('en')}`;
+  const of = `of the run of ${total.toLocaleString('en')}`;
+  if (abandoned.length === 1)
+    return `Out of memory: ${where} ${of}, ${shownLine(line)}, was abandoned and not evaluated.`;
+  return `Out of memory: ${abandoned.length.toLocaleString('en')} lines ${of} were abandoned and not ` +
+    `evaluated, the first ${where}, ${shownLine(line)}.`;
 }
 
 // A link opens as a new session; the address keeps no link, so a reload restores the

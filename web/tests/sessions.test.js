@@ -152,15 +152,19 @@ test('an engine that fails is replaced by a fresh one that runs the session agai
   await context.close();
 });
 
-// The names the build gives the engine's exports tarsk_input and tarsk_run, found by
-// running the engine once under node.
+// The names the build gives the engine's exports tarsk_input, tarsk_run, malloc and free,
+// found by running the engine once under node.
 async function engineExportNames() {
   const { default: createTarskEngine } = await import(pathToFileURL(join(pageDir, 'tarsk-engine.js')));
   const engine = await createTarskEngine({ wasmBinary: readFileSync(join(pageDir, 'tarsk-engine.wasm')) });
   engine._tarsk_input(0);
   engine._tarsk_run(0);
+  engine._free(engine._malloc(8));
   const nameOf = (call) => Object.keys(engine.asm).find((name) => engine.asm[name] === call);
-  return { input: nameOf(engine._tarsk_input), run: nameOf(engine._tarsk_run) };
+  return {
+    input: nameOf(engine._tarsk_input), run: nameOf(engine._tarsk_run),
+    malloc: nameOf(engine._malloc), free: nameOf(engine._free),
+  };
 }
 
 // A context whose engines trap on the line window.trapOn: a run that holds it evaluates
@@ -270,6 +274,122 @@ test('a trap in a later slice of a long run keeps the slices before it and the l
   await reload(page);
   assert.equal(await sessionText(page), seen);
   await context.close();
+});
+
+// A context whose engines run short of memory on the line window.shortOn: a run through
+// the engine that holds it (its slice of a run, or the line alone) finds the heap full but
+// for window.shortRoom bytes and WebAssembly.Memory refusing to grow, as at the browser's
+// limit, so that a line that needs more than that fails for want of memory and the small
+// lines around it do not; after the run the memory is given back.
+async function shortOfMemoryContext() {
+  const context = await fixture.browser.newContext();
+  await context.addInitScript((names) => {
+    const grow = WebAssembly.Memory.prototype.grow;
+    let refused = false;
+    WebAssembly.Memory.prototype.grow = function (...pages) {
+      if (refused)
+        throw new RangeError('WebAssembly.Memory.grow(): Maximum memory size exceeded');
+      return grow.apply(this, pages);
+    };
+    const instantiate = WebAssembly.instantiate;
+    WebAssembly.instantiate = async (...values) => {
+      const { module, instance } = await instantiate(...values);
+      const real = instance.exports;
+      const memory = Object.values(real).find((value) => value instanceof WebAssembly.Memory);
+      let input = { at: 0, size: 0 };
+      const run = (withBanner) => {
+        const text = new TextDecoder().decode(new Uint8Array(memory.buffer, input.at, input.size));
+        if (window.shortOn === undefined || !text.split('\n').includes(window.shortOn))
+          return real[names.run](withBanner);
+        const room = real[names.malloc](window.shortRoom);
+        refused = true;
+        const taken = [];
+        for (let size = 1 << 26; size >= 8; size >>= 1)
+          for (let at = real[names.malloc](size); at !== 0; at = real[names.malloc](size))
+            taken.push(at);
+        real[names.free](room);
+        try {
+          return real[names.run](withBanner);
+        } finally {
+          refused = false;
+          taken.forEach((at) => real[names.free](at));
+        }
+      };
+      const exports = Object.fromEntries(Object.entries(real).map(([name, value]) =>
+        [name, name === names.run ? run : name !== names.input ? value : (size) => {
+          input = { at: value(size), size };
+          return input.at;
+        }]));
+      return { module, instance: { exports } };
+    };
+  }, await engineExportNames());
+  return context;
+}
+
+test('memory short on a line of a run: the other lines shown, saved and replayed, the line reported', async () => {
+  // 150 names that the table holds, read by one line: more than 2 KiB of memory to
+  // evaluate it, though it stores nothing.
+  const long = Array.from({ length: 150 }, (_, i) => `y${i}`).join('+');
+  const shownLong = `${long.slice(0, 60)}…`;
+  const ab = 'a=1\n>> a= 1\n\nb=a+1\n>> b= 2\n\n';
+  const c = 'c=b*10\n>> c= 20\n\n';
+  const failed = (reason) => `The engine failed (${reason}): a fresh one ran the session's 303 lines again; ` +
+    'line 3 of the run of 4, ';
+  const cases = [
+    // Abandoned before it changed the table: left out, and the engine goes on after it.
+    { run: `a=1\nb=a+1\n${long}\nc=b*10\n`, on: long, shown: ab + c, size: '304 variables.', x: '1',
+      status: `Out of memory: line 3 of the run of 4, ${shownLong}, was abandoned and not evaluated.` },
+    // The last line of a run, which goes through the engine on its own.
+    { run: `a=1\nb=a+1\n${long}\n`, on: long, shown: ab, size: '303 variables.', x: '1',
+      status: `Out of memory: line 3 of the run of 3, ${shownLong}, was abandoned and not evaluated.` },
+    // A typed line.
+    { before: 'a=1\nb=a+1\n', run: long, on: long, shown: '', size: '303 variables.', x: '1',
+      status: `Out of memory: ${shownLong} was abandoned and not evaluated.` },
+    // x stored, its 300 readers not all evaluated again: a table that no replay gives, so
+    // a fresh engine takes over from the lines before it.
+    { run: 'a=1\nb=a+1\nx=2\nc=b*10\n', on: 'x=2', shown: ab, size: '303 variables.', x: '1',
+      status: failed('out of memory part way through a line that had changed the table') +
+        'x=2, was not evaluated, nor the 1 after it.' },
+    // Both in one run: the first left out, the engine replaced from the second, both said.
+    { run: `a=1\n${long}\nb=a+1\nx=2\nc=b*10\n`, on: long, shown: ab, size: '303 variables.', x: '1',
+      status: "The engine failed (out of memory part way through a line that had changed the table): a fresh " +
+        "one ran the session's 303 lines again; line 4 of the run of 5, x=2, was not evaluated, nor the 1 after " +
+        `it. Out of memory: line 2 of the run of 5, ${shownLong}, was abandoned and not evaluated.` },
+    // The listing of 301 rows runs out, and so does the output for the lines after it.
+    { run: 'a=1\nb=a+1\n!\nc=b*10\n', on: '!', shown: ab, size: '303 variables.', x: '1',
+      status: failed('out of memory for the output of its lines') + '!, was not evaluated, nor the 1 after it.' },
+  ];
+  for (const { before, run, on, shown, size, x, status } of cases) {
+    const where = JSON.stringify(run).slice(0, 40);
+    const context = await shortOfMemoryContext();
+    const page = await open({}, '', context);
+    await paste(page, 'x=1\n' + lines(300, (i) => `y${i}=x+${i}`) + (before ?? ''));
+    await idle(page);
+    const start = await sessionText(page);
+    await page.evaluate((line) => Object.assign(window, { shortOn: line, shortRoom: 2048 }), on);
+    if (run.includes('\n'))
+      await paste(page, run);
+    else
+      await type(page, run);
+    await page.waitForFunction(() => /^(Out of memory|The engine failed)/.test(document.getElementById('status').textContent));
+    await ready(page);
+    assert.equal(await page.locator('#status').textContent(), status, where);
+    assert.equal(await inView(page.locator('#status')), true, where);
+    assert.equal(await page.locator('#status.failed').count(), 1, where);
+    assert.equal(await sessionText(page), start + shown, where);
+    assert.equal(await page.locator('#sheet-summary').textContent(), size, where);
+    assert.deepEqual(await rowOf(page, 'x').locator('td').allTextContents(), [x, `x=${x}`], where);
+    assert.deepEqual(await rowOf(page, 'b').locator('td').allTextContents(), ['2', 'b=a+1'], where);
+    // Typing goes on from what is shown, and a reload brings back the same session.
+    await page.evaluate(() => delete window.shortOn);
+    await type(page, 'b');
+    assert.equal(await sessionText(page), start + shown + 'b\n>> = 2\n\n', where);
+    await saved(page);
+    await reload(page);
+    assert.equal(await sessionText(page), start + shown + 'b\n>> = 2\n\n', where);
+    assert.equal(await page.locator('#sheet-summary').textContent(), size, where);
+    await context.close();
+  }
 });
 
 test('storage refused: said once, in view, and the session goes on', async () => {
