@@ -20,8 +20,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto deadline = std::chrono::seconds(10);
 
+// Ends this process by the signal, as one that ended the program ended it, so that the
+// test sees which signal that was; without a core file.
+[[noreturn]] void endBySignal(int signal)
+{
+    rlimit noCore{};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::signal(signal, SIG_DFL);
+    sigset_t only;
+    ::sigemptyset(&only);
+    ::sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    std::_Exit(128 + signal);
+}
+
 // The process started at the terminal forks the program into a process group of its
-// own, waits for it and ends with its status; only the program returns. In the
+// own, waits for it and ends with its status, or by the signal that ended it; only the
+// program returns. In the
 // background the program ignores SIGTTIN and SIGTTOU; in the foreground it takes the
 // terminal, as a shell gives it to a job, which a group not yet in the foreground may
 // do with SIGTTOU blocked.
@@ -50,7 +66,9 @@ void startInGroup(bool foreground)
     int status = 0;
     while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
     }
-    std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    if (WIFSIGNALED(status))
+        endBySignal(WTERMSIG(status));
+    std::_Exit(WEXITSTATUS(status));
 }
 
 // In the child: only async-signal-safe calls until exec.
@@ -72,6 +90,10 @@ void startInGroup(bool foreground)
     }
     if (setup.ignoreHangUp)
         ::signal(SIGHUP, SIG_IGN);
+    // No core file from a program that a signal ends.
+    rlimit noCore{};
+    if (::setrlimit(RLIMIT_CORE, &noCore) != 0)
+        std::_Exit(127);
     if (setup.stackLimitKiB > 0) {
         rlimit limit{};
         limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(setup.stackLimitKiB) * 1024;
@@ -161,6 +183,13 @@ void TerminalProgram::reaped(int status)
 {
     reaped_ = true;
     exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    endingSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+int TerminalProgram::endingSignal()
+{
+    exitStatus();
+    return endingSignal_;
 }
 
 void TerminalProgram::closeInput()

@@ -84,6 +84,9 @@ public:
     // The exit status once the program has ended, 128 and the signal when one ended it,
     // or -1 at the deadline.
     int exitStatus();
+    // Once the program has ended, the signal that ended it, else 0 (also at the
+    // deadline). The process started at the terminal ends as the program did.
+    int endingSignal();
 
     const std::string& transcript() const { return transcript_; }
 
@@ -95,6 +98,7 @@ private:
     int input_ = -1;
     bool reaped_ = false;
     int exitStatus_ = -1;
+    int endingSignal_ = 0;
     bool closed_ = false;
     std::string transcript_;
     std::size_t seen_ = 0;
