@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <poll.h>
 #include <string>
@@ -246,17 +247,30 @@ bool waitForKey(TextOutput& output)
 termios foundModes{};
 bool modesFound = false;
 
+void findModes()
+{
+    modesFound = tcgetattr(STDIN_FILENO, &foundModes) == 0;
+}
+
 // Ctrl-C makes the terminal driver throw away the output queued for the terminal,
 // unless NOFLSH is set: the results written just before it would never be seen. The
 // type-ahead that the driver would throw away with it is dropped by discardTypeAhead.
 void keepOutputOnInterrupt()
 {
-    if (tcgetattr(STDIN_FILENO, &foundModes) != 0)
+    if (!modesFound)
         return;
-    modesFound = true;
     termios modes = foundModes;
     modes.c_lflag |= NOFLSH;
     tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
+// Gives the terminal the modes tarsk found it in, at once (TCSANOW): neither the output
+// queued for the terminal nor the keys not read yet are thrown away, and nothing waits
+// for the output to drain. Async-signal-safe, for the handlers below.
+void putBackFoundModes() noexcept
+{
+    if (modesFound)
+        tcsetattr(STDIN_FILENO, TCSANOW, &foundModes);
 }
 
 // Ctrl-Z, here while a line is evaluated and, passed on by readline once it left its
@@ -273,7 +287,7 @@ void suspend(int)
     const int savedErrno = errno;
     termios ownModes{};
     const bool ownModesKnown = tcgetattr(STDIN_FILENO, &ownModes) == 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &foundModes);
+    putBackFoundModes();
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
@@ -304,12 +318,46 @@ void catchSuspension(struct sigaction& previous)
     sigaction(SIGTSTP, &suspension, nullptr);
 }
 
+// A signal that ends tarsk by its default action (LineEditor::endingSignals), here while
+// a line is evaluated, the terminal perhaps in the line editor's mode between the lines
+// of a paste, and, for those that readline catches, passed on by readline once it left
+// its mode. The terminal gets the modes tarsk found it in, and the signal then ends
+// tarsk by its default action, so that its parent sees which signal ended it. Only
+// async-signal-safe calls.
+void endBySignal(int signal)
+{
+    putBackFoundModes();
+    struct sigaction end {};
+    end.sa_handler = SIG_DFL;
+    sigemptyset(&end.sa_mask);
+    sigaction(signal, &end, nullptr);
+    // Blocked in this handler, the signal ends tarsk once it is unblocked.
+    raise(signal);
+    sigset_t endingSignal;
+    sigemptyset(&endingSignal);
+    sigaddset(&endingSignal, signal);
+    sigprocmask(SIG_UNBLOCK, &endingSignal, nullptr);
+}
+
+// Before readline sets its handlers; the signals that are ignored stay ignored.
+template <std::size_t count>
+void catchEndingSignals(const int (&signals)[count], struct sigaction (&previous)[count])
+{
+    if (!modesFound)
+        return;
+    struct sigaction ending {};
+    ending.sa_handler = endBySignal;
+    sigemptyset(&ending.sa_mask);
+    for (std::size_t i = 0; i < count; ++i)
+        if (sigaction(signals[i], nullptr, &previous[i]) == 0 && previous[i].sa_handler != SIG_IGN)
+            sigaction(signals[i], &ending, nullptr);
+}
+
 } // namespace
 
 void restoreTerminalModes() noexcept
 {
-    if (modesFound)
-        tcsetattr(STDIN_FILENO, TCSANOW, &foundModes);
+    putBackFoundModes();
 }
 
 int LineEditor::failure() const
@@ -325,8 +373,12 @@ LineEditor::LineEditor(TextOutput& output) : output_(output), stream_(openOutput
     sigemptyset(&interrupt.sa_mask);
     sigaction(SIGINT, &interrupt, &previousInterrupt_);
 
-    keepOutputOnInterrupt();
+    // The handlers come between finding the modes and changing them: whatever ends
+    // tarsk from then on gives the terminal its modes back.
+    findModes();
+    catchEndingSignals(endingSignals, previousEndings_);
     catchSuspension(previousSuspension_);
+    keepOutputOnInterrupt();
     flushOnEditorFailure(output);
     holdEditorReserve();
     rl_readline_name = "tarsk";
@@ -361,6 +413,9 @@ LineEditor::~LineEditor()
     releaseEditorReserve();
     restoreTerminalModes();
     sigaction(SIGTSTP, &previousSuspension_, nullptr);
+    if (modesFound)
+        for (std::size_t i = 0; i < std::size(endingSignals); ++i)
+            sigaction(endingSignals[i], &previousEndings_[i], nullptr);
     sigaction(SIGINT, &previousInterrupt_, nullptr);
     rl_outstream = stdout;
     std::fclose(stream_);

@@ -12,6 +12,7 @@
 #include "language/textOutput.h"
 
 #include <cstdio>
+#include <iterator>
 #include <signal.h>
 
 namespace tarsk {
@@ -20,15 +21,29 @@ class LineEditor {
 public:
     // Sets readline up: no prompt, names completed from the variable table, history in
     // memory only, bracketed paste off, Ctrl-C caught, the output queued for the
-    // terminal kept when Ctrl-C comes (NOFLSH), and Ctrl-Z caught, so that the terminal
-    // has its former modes while tarsk is stopped and tarsk's again after SIGCONT.
-    // readline writes into output, which is flushed before every wait for a key. Throws
-    // std::bad_alloc when the stream for readline cannot be made.
+    // terminal kept when Ctrl-C comes (NOFLSH), Ctrl-Z caught, so that the terminal
+    // has its former modes while tarsk is stopped and tarsk's again after SIGCONT, and
+    // endingSignals caught, so that the terminal has its former modes when one of them
+    // ends tarsk. readline writes into output, which is flushed before every wait for a
+    // key. Throws std::bad_alloc when the stream for readline cannot be made.
     explicit LineEditor(TextOutput& output);
 
-    // Gives SIGINT and SIGTSTP back their former dispositions and the terminal its
-    // former modes; what readline wrote is in output.
+    // Gives SIGINT, SIGTSTP and endingSignals back their former dispositions and the
+    // terminal its former modes; what readline wrote is in output.
     ~LineEditor();
+
+    // The signals whose default action ends tarsk and that come while it runs at a
+    // terminal, other than SIGINT: from a person or a shell (SIGHUP when the terminal or
+    // the shell goes away, SIGTERM, SIGQUIT from Ctrl-\, SIGUSR1 and SIGUSR2 from kill),
+    // from a timer or limit set outside tarsk (SIGALRM, SIGXCPU under a limit of CPU
+    // time), and SIGABRT from abort. Each ends tarsk as before, by its default action,
+    // after the terminal got its former modes back; one ignored at the start stays
+    // ignored. Not the faults of tarsk's own instructions (SIGSEGV, SIGBUS, SIGFPE,
+    // SIGILL): a stack overflow leaves no stack for a handler, and the sanitizers
+    // report those themselves. Not SIGPIPE and SIGXFSZ, which writes to a terminal do
+    // not raise, nor the signals of facilities that tarsk does not use.
+    static constexpr int endingSignals[] = {SIGHUP,  SIGTERM, SIGQUIT, SIGUSR1,
+                                            SIGUSR2, SIGALRM, SIGXCPU, SIGABRT};
 
     LineEditor(const LineEditor&) = delete;
     LineEditor& operator=(const LineEditor&) = delete;
@@ -46,6 +61,7 @@ private:
     FILE* stream_;
     struct sigaction previousInterrupt_ {};
     struct sigaction previousSuspension_ {};
+    struct sigaction previousEndings_[std::size(endingSignals)] {};
 };
 
 // Gives the terminal the modes the line editor found it in; for the paths that end

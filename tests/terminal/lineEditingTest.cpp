@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <termios.h>
@@ -635,11 +636,56 @@ protected:
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(now.c_cc), NCCS),
                   std::string(reinterpret_cast<const char*>(start.c_cc), NCCS));
     }
+
+    // The rows of a listing of the variables v00000 to v03999, each 0.
+    static constexpr int listedRows_ = 4000;
+
+    // How many whole rows of that listing the text starts with, in order.
+    static int listedRows(std::string_view text)
+    {
+        char name[16];
+        int row = 0;
+        for (std::size_t at = 0; row < listedRows_; ++row) {
+            std::snprintf(name, sizeof name, "v%05d", row);
+            const std::string expected = std::string(name) + "\t0 (" + name + "=0)\r\n";
+            if (text.substr(at, expected.size()) != expected)
+                break;
+            at += expected.size();
+        }
+        return row;
+    }
+
+    // A pasted block whose first line lists listedRows_ rows, and whose second sets
+    // after to 1; the terminal is not read meanwhile, so the program stalls on its
+    // output between two calls of the line editor, the rest of the paste read already,
+    // the terminal in the editor's mode. Returns once the program sleeps with output
+    // queued for the terminal; listingStart is where the listing starts in the
+    // transcript.
+    void stallAListingInAPaste(pid_t tarsk, std::size_t& listingStart)
+    {
+        char name[16];
+        for (int first = 0; first < listedRows_; first += 400) {
+            std::string block;
+            for (int i = first; i < first + 400; ++i) {
+                std::snprintf(name, sizeof name, "v%05d", i);
+                block += std::string(name) + "=0\r";
+            }
+            waitUntilReading();
+            type(block);
+            waitFor(std::string(">> ") + name + "= 0\r\n\r\n");
+        }
+        waitUntilReading();
+        type("!\rafter=1\r");
+        waitFor("v00000\t0 (v00000=0)\r\n");
+        listingStart = transcript().rfind("v00000\t0");
+        for (int wait = 0;
+             wait < 10000 && !(program().queuedOutput() >= 4095 && inState(tarsk, 'S')); ++wait)
+            ::usleep(1000);
+        ASSERT_GE(program().queuedOutput(), 4095) << "the listing never stalled";
+    }
 };
 
-// A pasted block whose first line lists 4,000 rows; the terminal is not read meanwhile,
-// so the program stalls on its output between two calls of the line editor, the rest
-// of the paste read already, the terminal in the editor's mode. Ctrl-Z stops it with
+// A stalled listing in a paste (stallAListingInAPaste): Ctrl-Z stops the program with
 // the terminal in the modes it had before the program started; after fg every row
 // arrives, the rest of the paste is evaluated and the session goes on in the program's
 // own modes. Without the line editor the program sets no modes, and the terminal
@@ -648,29 +694,11 @@ protected:
 // the session that goes on after fg are checked.
 TEST_F(JobSession, CtrlZWhileAPastedLineRunsGivesTheShellItsModesAndLosesNothing)
 {
-    constexpr int rows = 4000;
     const pid_t tarsk = job();
     ASSERT_GT(tarsk, 0);
     ASSERT_NE(tarsk, program().pid()) << "the job has no process group of its own";
-    char name[16];
-    for (int first = 0; first < rows; first += 400) {
-        std::string block;
-        for (int i = first; i < first + 400; ++i) {
-            std::snprintf(name, sizeof name, "v%05d", i);
-            block += std::string(name) + "=0\r";
-        }
-        waitUntilReading();
-        type(block);
-        waitFor(std::string(">> ") + name + "= 0\r\n\r\n");
-    }
-    waitUntilReading();
-    type("!\rafter=1\r");
-    waitFor("v00000\t0 (v00000=0)\r\n");
-    const std::size_t listingStart = transcript().rfind("v00000\t0");
-    for (int wait = 0; wait < 10000 && !(program().queuedOutput() >= 4095 && inState(tarsk, 'S'));
-         ++wait)
-        ::usleep(1000);
-    ASSERT_GE(program().queuedOutput(), 4095) << "the listing never stalled";
+    std::size_t listingStart = 0;
+    ASSERT_NO_FATAL_FAILURE(stallAListingInAPaste(tarsk, listingStart));
 
     type("\x1a");
     ASSERT_TRUE(stopped(tarsk)) << "Ctrl-Z did not stop the program";
@@ -680,14 +708,7 @@ TEST_F(JobSession, CtrlZWhileAPastedLineRunsGivesTheShellItsModesAndLosesNothing
     waitFor("v03999\t0 (v03999=0)\r\n");
     if (hasLineEditor) {
         waitFor(">> after= 1\r\n\r\n");
-        const std::string listed = transcript().substr(listingStart);
-        std::size_t at = 0;
-        for (int row = 0; row < rows; ++row) {
-            std::snprintf(name, sizeof name, "v%05d", row);
-            const std::string expected = std::string(name) + "\t0 (" + name + "=0)\r\n";
-            ASSERT_EQ(listed.substr(at, expected.size()), expected) << "row " << row;
-            at += expected.size();
-        }
+        EXPECT_EQ(listedRows(transcript().substr(listingStart)), listedRows_);
         waitUntilReading();
         EXPECT_TRUE(program().localModeSet(NOFLSH)) << "the program's own modes were not set again";
     }
@@ -718,6 +739,132 @@ TEST_F(JobSession, CtrlZAtTheLineEditorKeepsTheTypedLine)
     enter("0\r", ">> = 50\r\n\r\n");
     enter("x+1\r", ">> = 6\r\n\r\n");
     waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+    expectModesAtStart();
+}
+
+} // namespace
+
+// ----- signals that end the program ------------------------------------------------
+
+namespace {
+
+// A signal whose default action ends the program, as a person, a shell or a limit sends
+// it: by kill, or typed at the terminal (Ctrl-\ signals the foreground group).
+struct EndingSignal {
+    const char* name;
+    int number;
+    bool typed;
+};
+
+void PrintTo(const EndingSignal& signal, std::ostream* out)
+{
+    *out << signal.name;
+}
+
+class SignalledJob : public JobSession, public ::testing::WithParamInterface<EndingSignal> {
+protected:
+    // Sends the signal to the program, or types it, while the process started at the
+    // terminal, the job's shell, is held stopped: it ends when the program ends, and
+    // the hang-up of the terminal at its end would throw away what the program wrote
+    // that the test has not read yet. Returns once the program has ended and all it
+    // wrote is read, the terminal still open; then lets the shell go on.
+    void endBySignal(pid_t tarsk)
+    {
+        const pid_t shell = program().pid();
+        ASSERT_EQ(::kill(shell, SIGSTOP), 0);
+        ASSERT_TRUE(stopped(shell));
+        if (GetParam().typed) {
+            type("\x1c");
+        } else {
+            ASSERT_EQ(::kill(tarsk, GetParam().number), 0);
+        }
+        // Ended, not reaped by its stopped parent.
+        for (int wait = 0; wait < 10000 && !inState(tarsk, 'Z'); ++wait)
+            ::usleep(1000);
+        const bool ended = inState(tarsk, 'Z');
+        for (int wait = 0; wait < 1000 && program().queuedOutput() > 0; ++wait)
+            program().readFor(std::chrono::milliseconds(10));
+        EXPECT_TRUE(ended) << "the signal did not end the program";
+        if (ended)
+            expectModesAtStart();
+        ASSERT_EQ(::kill(shell, SIGCONT), 0);
+        EXPECT_EQ(program().endingSignal(), GetParam().number);
+    }
+};
+
+// A stalled listing in a paste (stallAListingInAPaste), the terminal in the line
+// editor's mode and with NOFLSH: the signal ends the program, and the terminal has the
+// modes it had before the program started, with every row that the program wrote
+// before the signal still arriving, in order. Without the line editor the program sets
+// no modes; the terminal driver, without NOFLSH, throws away on Ctrl-\ the output
+// queued for the terminal, as for every program that reads a terminal plainly.
+TEST_P(SignalledJob, WhileAPastedLineRunsTheTerminalGetsItsModesBackAndNoOutputIsLost)
+{
+    const pid_t tarsk = job();
+    ASSERT_GT(tarsk, 0);
+    std::size_t listingStart = 0;
+    ASSERT_NO_FATAL_FAILURE(stallAListingInAPaste(tarsk, listingStart));
+    const std::size_t written = transcript().size() + program().queuedOutput() - listingStart;
+    ASSERT_NO_FATAL_FAILURE(endBySignal(tarsk));
+    if (GetParam().typed && !hasLineEditor)
+        return;
+    constexpr std::size_t rowSize = sizeof "v00000\t0 (v00000=0)\r\n" - 1;
+    const std::size_t rows = listedRows(transcript().substr(listingStart));
+    EXPECT_GT((rows + 1) * rowSize, written)
+        << "of " << written << " bytes written, " << rows << " whole rows arrived";
+    EXPECT_LT(rows, static_cast<std::size_t>(listedRows_)) << "the listing did not stall";
+}
+
+// At the line editor, a line half typed: the same, where readline has its own handlers.
+TEST_P(SignalledJob, AtTheLineEditorTheTerminalGetsItsModesBack)
+{
+    const pid_t tarsk = job();
+    ASSERT_GT(tarsk, 0);
+    enter("x=5\r", ">> x= 5\r\n\r\n");
+    waitUntilReading();
+    type("x*1");
+    waitFor("x*1");
+    for (int wait = 0; wait < 10000 && !inState(tarsk, 'S'); ++wait)
+        ::usleep(1000);
+    ASSERT_NO_FATAL_FAILURE(endBySignal(tarsk));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalledJob,
+    ::testing::Values(EndingSignal{"SIGHUP", SIGHUP, false}, EndingSignal{"SIGTERM", SIGTERM, false},
+                      EndingSignal{"SIGQUIT", SIGQUIT, false},
+                      EndingSignal{"CtrlBackslash", SIGQUIT, true},
+                      EndingSignal{"SIGALRM", SIGALRM, false}, EndingSignal{"SIGUSR1", SIGUSR1, false},
+                      EndingSignal{"SIGUSR2", SIGUSR2, false}, EndingSignal{"SIGXCPU", SIGXCPU, false},
+                      EndingSignal{"SIGABRT", SIGABRT, false}),
+    [](const ::testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
+
+// Under nohup SIGHUP stays ignored, at the line editor and between the lines of a
+// paste: the session goes on, in the program's own modes, with no row lost.
+class HangUpIgnoredJob : public JobSession {
+protected:
+    HangUpIgnoredJob() { ignoreHangUp_ = true; }
+};
+
+TEST_F(HangUpIgnoredJob, SIGHUPChangesNothing)
+{
+    const pid_t tarsk = job();
+    ASSERT_GT(tarsk, 0);
+    enter("x=5\r", ">> x= 5\r\n\r\n");
+    waitUntilReading();
+    ASSERT_EQ(::kill(tarsk, SIGHUP), 0);
+    ASSERT_NO_FATAL_FAILURE(enter("x*2\r", ">> = 10\r\n\r\n"));
+    std::size_t listingStart = 0;
+    ASSERT_NO_FATAL_FAILURE(stallAListingInAPaste(tarsk, listingStart));
+    ASSERT_EQ(::kill(tarsk, SIGHUP), 0);
+    waitFor(">> after= 1\r\n\r\n");
+    EXPECT_EQ(listedRows(transcript().substr(listingStart)), listedRows_);
+    waitUntilReading();
+    if (hasLineEditor) {
+        EXPECT_TRUE(program().localModeSet(NOFLSH)) << "the program's own modes are gone";
+    }
     type("\x04");
     EXPECT_EQ(exitStatus(), 0);
     expectModesAtStart();
