@@ -29,4 +29,10 @@ void flushWhenDue()
         installed.flushWhenDue();
 }
 
+void lineAbandoned() noexcept
+{
+    if (installed.lineAbandoned != nullptr)
+        installed.lineAbandoned();
+}
+
 } // namespace tarsk

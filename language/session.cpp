@@ -29,6 +29,7 @@ void reportLongLine(const char* line, TextOutput& out)
 void reportAbandonedLine(TextOutput& out)
 {
     out.flush();
+    lineAbandoned();
     std::fputs("tarsk: out of memory: the line was abandoned\n", stderr);
 }
 

@@ -6,6 +6,7 @@
 // What the runs change in the table, the table itself and the completions come out as
 // JSON; names are ASCII, and the other bytes of formulas pass through as they are, for
 // the caller to decode as UTF-8.
+#include "language/frontEndHook.h"
 #include "language/lineInput.h"
 #include "language/numberFormat.h"
 #include "language/references.h"
@@ -234,52 +235,47 @@ std::vector<std::uint32_t> abandonedLines;
 bool abandonedLost = false;
 // Whether the last run abandoned a line, noted or not.
 bool abandoned = false;
-bool inputEnded = false;
 // Whether the run under way notes its abandoned lines (the page's runs).
 bool notingAbandoned = false;
 // The count of table changes when the line under way began.
 std::uint64_t changesBeforeLine = 0;
 
-// The output of a run. The session hands its output on only before the notice of a line
-// it abandons and once input has ended (language/session.cpp), so a hand-on before the
-// end marks the line under way as abandoned.
-class RunOutput final : public tarsk::StringOutput {
-    bool sync() override
-    {
-        if (inputEnded || !notingAbandoned)
-            return true;
-        const bool changed = tableChanges != changesBeforeLine;
-        try {
-            abandonedLines.push_back((linesAsked - 1) * 2 + (changed ? 1 : 0));
-        } catch (const std::exception&) {
-            abandonedLost = true;
-        }
-        return true;
+// Notes the line under way, which the session abandoned, with whether it had changed the
+// table.
+void recordAbandonedLine() noexcept
+{
+    if (!notingAbandoned)
+        return;
+    const bool changed = tableChanges != changesBeforeLine;
+    try {
+        abandonedLines.push_back((linesAsked - 1) * 2 + (changed ? 1 : 0));
+    } catch (const std::exception&) {
+        abandonedLost = true;
     }
-};
+}
 
 // The session over the text in the buffer; see tarsk_run.
 int runInput(bool withBanner, bool noteAbandoned)
 {
     notingAbandoned = noteAbandoned;
     tarsk::watchTable({noteEntered, noteStored});
+    tarsk::FrontEndHook hook;
+    hook.lineAbandoned = recordAbandonedLine;
+    tarsk::installFrontEndHook(hook);
     lineEnds.clear();
     abandonedLines.clear();
     abandonedLost = false;
     abandoned = false;
-    inputEnded = false;
     linesAsked = 0;
     try {
-        RunOutput out;
+        tarsk::StringOutput out;
         tarsk::LineInput lines(input);
         // Each request for a line marks the end of what the previous line wrote.
         const auto source = [&](tarsk::LineBuffer& line) {
             lineEnds.push_back(static_cast<std::uint32_t>(out.size()));
             ++linesAsked;
             changesBeforeLine = tableChanges;
-            const tarsk::LineInput::Result read = lines.next(line);
-            inputEnded = read == tarsk::LineInput::Result::end;
-            return read;
+            return lines.next(line);
         };
         const tarsk::SessionEnd end = tarsk::runSession(source, out);
         abandoned = end == tarsk::SessionEnd::linesAbandoned;
