@@ -1,6 +1,6 @@
 #include "language/exactDecimal.h"
 
-#include "language/doubleBits.h"
+#include "language/ieeeDouble.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,13 +13,6 @@ namespace {
 constexpr std::uint64_t fractionMask = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t largestBits = 0x7fefffffffffffff;
 constexpr std::uint64_t infinityBits = 0x7ff0000000000000;
-
-#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 2
-// The x87 unit rounds a product twice, to its own width and then to double.
-constexpr bool roundsOnce = false;
-#else
-constexpr bool roundsOnce = true;
-#endif
 
 // A whole number of up to 2,560 bits, in 32-bit limbs from the least significant: room
 // for the largest formed here, a subnormal's significand times 5^1074 (2,547 bits).
@@ -122,11 +115,11 @@ private:
 
 // ---- Reading -----------------------------------------------------------------------
 
-// A literal as digits * 10^exponent, digits from its first nonzero digit on.
+// A literal as digits * 10^exponent, digits from its first nonzero digit on, of which
+// the first 19 are head.
 struct Literal {
-    Natural digits{0};
     int digitCount = 0;
-    std::uint64_t head = 0; // the first 19 digits
+    std::uint64_t head = 0;
     int exponent = 0;
 };
 
@@ -147,7 +140,6 @@ Literal parseLiteral(const char* cursor, const char* last)
         literal.exponent -= afterPoint ? 1 : 0;
         if (digit == 0 && literal.digitCount == 0)
             continue;
-        literal.digits.multiplyAdd(10, digit);
         if (++literal.digitCount <= 19)
             literal.head = literal.head * 10 + digit;
     }
@@ -164,6 +156,18 @@ Literal parseLiteral(const char* cursor, const char* last)
     return literal;
 }
 
+// All the digits of the literal at cursor, as one whole number: what the rounding is
+// decided on where the estimate does not do.
+Natural digitsOf(const char* cursor, const char* last)
+{
+    Natural digits(0);
+    for (; cursor != last && *cursor != 'e' && *cursor != 'E'; ++cursor) {
+        if (*cursor != '.')
+            digits.multiplyAdd(10, static_cast<std::uint32_t>(*cursor - '0'));
+    }
+    return digits;
+}
+
 // head * 10^exponent in steps by exact powers of ten, each rounding once: within a few
 // units in the last place of the literal's value, or infinite near the top of the range.
 double estimate(std::uint64_t head, int exponent)
@@ -178,20 +182,21 @@ double estimate(std::uint64_t head, int exponent)
     return exponent >= 0 ? value * powers[exponent] : value / powers[-exponent];
 }
 
-// The sign of literal - m, m the midpoint between the finite double with these bits and
-// the next double up: (2s + 1) * 2^(q - 1) for the double s * 2^q, s its significand.
-int compareWithMidpoint(const Literal& literal, std::uint64_t bits)
+// The sign of digits * 10^exponent - m, m the midpoint between the finite double with
+// these bits and the next double up: (2s + 1) * 2^(q - 1) for the double s * 2^q, s its
+// significand.
+int compareWithMidpoint(const Natural& digits, int exponent, std::uint64_t bits)
 {
     const std::uint64_t field = bits >> 52;
     const std::uint64_t significand =
         field == 0 ? bits : (bits & fractionMask) | (std::uint64_t{1} << 52);
     const int half = (field == 0 ? -1074 : static_cast<int>(field) - 1075) - 1;
-    Natural text = literal.digits;
+    Natural text = digits;
     Natural midpoint(2 * significand + 1);
-    if (literal.exponent >= 0)
-        text.multiplyByPower(10, literal.exponent);
+    if (exponent >= 0)
+        text.multiplyByPower(10, exponent);
     else
-        midpoint.multiplyByPower(10, -literal.exponent);
+        midpoint.multiplyByPower(10, -exponent);
     if (half >= 0)
         midpoint.shiftLeft(half);
     else
@@ -199,22 +204,22 @@ int compareWithMidpoint(const Literal& literal, std::uint64_t bits)
     return compare(text, midpoint);
 }
 
-// The bits of the double nearest to the literal, ties to even, found by stepping from
-// the estimate to the neighbour on the literal's side of a midpoint until neither
-// midpoint around the candidate is passed. The steps go one way only.
-std::uint64_t nearestBits(const Literal& literal, double guess)
+// The bits of the double nearest to digits * 10^exponent, ties to even, found by
+// stepping from the estimate to the neighbour on the literal's side of a midpoint until
+// neither midpoint around the candidate is passed. The steps go one way only.
+std::uint64_t nearestBits(const Natural& digits, int exponent, double guess)
 {
     std::uint64_t bits = std::min(bitsOf(guess), largestBits);
     while (bits != infinityBits) {
         const bool odd = (bits & 1) != 0;
-        const int above = compareWithMidpoint(literal, bits);
+        const int above = compareWithMidpoint(digits, exponent, bits);
         if (above > 0 || (above == 0 && odd)) {
             ++bits;
             continue;
         }
         if (bits == 0)
             break;
-        const int below = compareWithMidpoint(literal, bits - 1);
+        const int below = compareWithMidpoint(digits, exponent, bits - 1);
         if (below > 0 || (below == 0 && !odd))
             break;
         --bits;
@@ -287,7 +292,8 @@ double readDecimalExactly(const char* first, const char* last)
     if (roundsOnce && literal.digitCount <= 19 && literal.head <= std::uint64_t{1} << 53
         && headExponent >= -22 && headExponent <= 22)
         return estimate(literal.head, headExponent);
-    return fromBits(nearestBits(literal, estimate(literal.head, headExponent)));
+    return fromBits(nearestBits(digitsOf(first, last), literal.exponent,
+                                estimate(literal.head, headExponent)));
 }
 
 char* writeDecimalExactly(char* out, double value, int precision)

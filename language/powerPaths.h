@@ -18,7 +18,7 @@
 // The fuzz target compares the first and the last; the tests call each.
 #pragma once
 
-#include "language/doubleBits.h"
+#include "language/ieeeDouble.h"
 
 #include <cstdint>
 
@@ -27,15 +27,10 @@ namespace tarsk::powerPaths {
 using tarsk::bitsOf;
 using tarsk::fromBits;
 
-#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 2
-// The x87 unit's 80-bit intermediates round twice: no single operation is correctly
-// rounded and the error-free transformations are not exact, so every pair takes the
-// exact and slow paths, which count in integers (32-bit x86 is built with SSE2 instead).
-inline constexpr bool roundsOnce = false;
-#else
-// Every operation on doubles rounds once, to double.
-inline constexpr bool roundsOnce = true;
-#endif
+// Where an operation rounds twice (x87), no single operation is correctly rounded and the
+// error-free transformations are not exact, so every pair takes the exact and slow paths,
+// which count in integers.
+using tarsk::roundsOnce;
 
 struct DoubleDouble {
     double hi, lo;
