@@ -273,6 +273,23 @@ void putBackFoundModes() noexcept
         tcsetattr(STDIN_FILENO, TCSANOW, &foundModes);
 }
 
+// Lets signal, blocked in its own handler, act by its default action: raised, then
+// unblocked, it stops or ends tarsk there. Should tarsk go on (a stop, continued), the
+// signal is blocked again, as the handler had it. Async-signal-safe.
+void actByDefault(int signal) noexcept
+{
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+    raise(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+}
+
 // Ctrl-Z, here while a line is evaluated and, passed on by readline once it left its
 // mode, while a key is awaited. The shell gets the terminal in the modes tarsk found,
 // not in the line editor's or with NOFLSH; after SIGCONT tarsk sets its own again, as
@@ -288,18 +305,8 @@ void suspend(int)
     termios ownModes{};
     const bool ownModesKnown = tcgetattr(STDIN_FILENO, &ownModes) == 0;
     putBackFoundModes();
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, nullptr);
-    // Blocked in this handler, the signal stops tarsk once it is unblocked.
-    raise(SIGTSTP);
-    sigset_t suspendSignal;
-    sigemptyset(&suspendSignal);
-    sigaddset(&suspendSignal, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &suspendSignal, nullptr);
+    actByDefault(SIGTSTP);
     // Continued.
-    sigprocmask(SIG_BLOCK, &suspendSignal, nullptr);
     sigaction(SIGTSTP, &suspension, nullptr);
     if (ownModesKnown)
         tcsetattr(STDIN_FILENO, TCSANOW, &ownModes);
@@ -327,16 +334,7 @@ void catchSuspension(struct sigaction& previous)
 void endBySignal(int signal)
 {
     putBackFoundModes();
-    struct sigaction end {};
-    end.sa_handler = SIG_DFL;
-    sigemptyset(&end.sa_mask);
-    sigaction(signal, &end, nullptr);
-    // Blocked in this handler, the signal ends tarsk once it is unblocked.
-    raise(signal);
-    sigset_t endingSignal;
-    sigemptyset(&endingSignal);
-    sigaddset(&endingSignal, signal);
-    sigprocmask(SIG_UNBLOCK, &endingSignal, nullptr);
+    actByDefault(signal);
 }
 
 // Before readline sets its handlers; the signals that are ignored stay ignored.
