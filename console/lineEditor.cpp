@@ -410,10 +410,12 @@ LineEditor::~LineEditor()
     rl_deprep_terminal();
     releaseEditorReserve();
     restoreTerminalModes();
-    sigaction(SIGTSTP, &previousSuspension_, nullptr);
-    if (modesFound)
+    // Only what the constructor replaced, which it did once it had found the modes.
+    if (modesFound) {
+        sigaction(SIGTSTP, &previousSuspension_, nullptr);
         for (std::size_t i = 0; i < std::size(endingSignals); ++i)
             sigaction(endingSignals[i], &previousEndings_[i], nullptr);
+    }
     sigaction(SIGINT, &previousInterrupt_, nullptr);
     rl_outstream = stdout;
     std::fclose(stream_);
