@@ -116,6 +116,33 @@ protected:
         waitFor(output);
     }
 
+    // Stores the variables v00000, v00001, ... up to rows of them, each 0, pasted 400
+    // lines at a time.
+    void storeZeroRows(int rows)
+    {
+        char name[16];
+        for (int first = 0; first < rows; first += 400) {
+            std::string block;
+            for (int i = first; i < first + 400; ++i) {
+                std::snprintf(name, sizeof name, "v%05d", i);
+                block += std::string(name) + "=0\r";
+            }
+            waitUntilReading();
+            type(block);
+            waitFor(std::string(">> ") + name + "= 0\r\n\r\n");
+        }
+    }
+
+    // Waits, under a deadline, until the process sleeps with what the terminal's reader
+    // holds full (4095 bytes queued), as a program does that stalls on its output.
+    void waitUntilStalled(pid_t process)
+    {
+        for (int wait = 0;
+             wait < 10000 && !(program_.queuedOutput() >= 4095 && inState(process, 'S')); ++wait)
+            ::usleep(1000);
+        ASSERT_GE(program_.queuedOutput(), 4095) << "the listing never stalled";
+    }
+
     // The exit status once the program has ended, or -1 at the deadline.
     int exitStatus() { return program_.exitStatus(); }
 
@@ -148,9 +175,6 @@ protected:
         const std::size_t state = stat.rfind(") ");
         return state != std::string::npos && state + 2 < stat.size() && stat[state + 2] == wanted;
     }
-
-    // Whether the program sleeps in a system call now, rather than running.
-    bool sleeping() const { return inState(program_.pid(), 'S'); }
 
     bool localModes(unsigned& modes) const { return program_.localModes(modes); }
 
@@ -551,26 +575,13 @@ TEST_F(LineEditorSession, QueuedOutputIsKeptOnCtrlCWhileTarskRuns)
 TEST_F(LineEditorSession, CtrlCStopsAListingBetweenRowsAndLosesNoRow)
 {
     constexpr int rows = 12000;
-    char name[16];
-    for (int first = 0; first < rows; first += 400) {
-        std::string block;
-        for (int i = first; i < first + 400; ++i) {
-            std::snprintf(name, sizeof name, "v%05d", i);
-            block += std::string(name) + "=0\r";
-        }
-        waitUntilReading();
-        type(block);
-        waitFor(std::string(">> ") + name + "= 0\r\n\r\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(storeZeroRows(rows));
     waitUntilReading();
     type("!\r");
     waitFor("v00000\t0 (v00000=0)\r\n");
     const std::size_t listingStart = transcript().rfind("v00000\t0");
-    // Stalled: what the terminal's reader holds is full, and the program sleeps in a
-    // write, with more output queued behind.
-    for (int wait = 0; wait < 10000 && !(program().queuedOutput() >= 4095 && sleeping()); ++wait)
-        ::usleep(1000);
-    ASSERT_GE(program().queuedOutput(), 4095) << "the listing never stalled";
+    // Stalled: the program sleeps in a write, with more output queued behind.
+    ASSERT_NO_FATAL_FAILURE(waitUntilStalled(program().pid()));
     type("\x03");
     waitFor("interrupted\r\n\r\n");
 
@@ -579,6 +590,7 @@ TEST_F(LineEditorSession, CtrlCStopsAListingBetweenRowsAndLosesNoRow)
         listed.erase(caret, 2);
     const std::size_t notice = listed.find("interrupted\r\n");
     ASSERT_NE(notice, std::string::npos);
+    char name[16];
     int row = 0;
     for (std::size_t at = 0; at < notice; ++row) {
         std::snprintf(name, sizeof name, "v%05d", row);
@@ -663,25 +675,12 @@ protected:
     // transcript.
     void stallAListingInAPaste(pid_t tarsk, std::size_t& listingStart)
     {
-        char name[16];
-        for (int first = 0; first < listedRows_; first += 400) {
-            std::string block;
-            for (int i = first; i < first + 400; ++i) {
-                std::snprintf(name, sizeof name, "v%05d", i);
-                block += std::string(name) + "=0\r";
-            }
-            waitUntilReading();
-            type(block);
-            waitFor(std::string(">> ") + name + "= 0\r\n\r\n");
-        }
+        ASSERT_NO_FATAL_FAILURE(storeZeroRows(listedRows_));
         waitUntilReading();
         type("!\rafter=1\r");
         waitFor("v00000\t0 (v00000=0)\r\n");
         listingStart = transcript().rfind("v00000\t0");
-        for (int wait = 0;
-             wait < 10000 && !(program().queuedOutput() >= 4095 && inState(tarsk, 'S')); ++wait)
-            ::usleep(1000);
-        ASSERT_GE(program().queuedOutput(), 4095) << "the listing never stalled";
+        ASSERT_NO_FATAL_FAILURE(waitUntilStalled(tarsk));
     }
 };
 
