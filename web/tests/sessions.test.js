@@ -579,6 +579,16 @@ test('a saved session that cannot be read at start: the storage notice and a new
   }
 });
 
+// Two saved sessions, first=1 and then second=2, the second shown in page.
+async function twoSavedSessions(page) {
+  await type(page, 'first=1');
+  await page.locator('#new-session').click();
+  await ready(page);
+  await type(page, 'second=2');
+  await saved(page);
+  assert.deepEqual(await savedSessions(page), ['second=2', 'first=1']);
+}
+
 // Whether some tab holds the lock of the session listed with its first line.
 async function lockHeld(page, first) {
   const id = await page.locator('#session-list .open', { hasText: first }).getAttribute('data-id');
@@ -589,12 +599,7 @@ async function lockHeld(page, first) {
 test('saved sessions that cannot be read or deleted say so and let go of their lock', async () => {
   const context = await failingStoreContext();
   const page = await open({}, '', context);
-  await type(page, 'first=1');
-  await page.locator('#new-session').click();
-  await ready(page);
-  await type(page, 'second=2');
-  await saved(page);
-  assert.deepEqual(await savedSessions(page), ['second=2', 'first=1']);
+  await twoSavedSessions(page);
   const shown = await transcript(page);
   const cases = [
     { op: 'getAll', store: 'lines', button: '.open', said: 'That session could not be read (AbortError).' },
@@ -636,12 +641,7 @@ test('saved sessions that cannot be read or deleted say so and let go of their l
 test('saved sessions: each New session an entry, listed, restored, deleted; the last 20 kept', async () => {
   const context = await fixture.browser.newContext();
   const page = await open({}, '', context);
-  await type(page, 'first=1');
-  await page.locator('#new-session').click();
-  await ready(page);
-  await type(page, 'second=2');
-  await saved(page);
-  assert.deepEqual(await savedSessions(page), ['second=2', 'first=1']);
+  await twoSavedSessions(page);
   assert.match(await page.locator('#session-list li').first().textContent(), /\d{4}, \d{1,2}:\d\d [AP]M, 1 line \(shown here\)/);
   await page.locator('#session-list .open', { hasText: 'first=1' }).click();
   await ready(page);
