@@ -182,6 +182,7 @@ export class EngineHost {
       const slice = lines.slice(done, done + size);
       const final = done + slice.length === lines.length;
       const progress = { evaluated: 0, abandoned: [] };
+      const abandonedLines = () => progress.abandoned.map((i) => ({ at: done + i, line: slice[i] }));
       let result;
       try {
         result = final ? runFinalSlice(this.engine, slice, progress)
@@ -192,10 +193,10 @@ export class EngineHost {
         throw Object.assign(trap(error), {
           evaluated: slice.slice(0, progress.evaluated).filter((_, i) => !left.has(i)),
           at, total: lines.length, line: lines[at],
-          abandoned: progress.abandoned.map((i) => ({ at: done + i, line: slice[i] })),
+          abandoned: abandonedLines(),
         });
       }
-      const abandoned = progress.abandoned.map((i) => ({ at: done + i, line: slice[i] }));
+      const abandoned = abandonedLines();
       done += slice.length;
       onOutput({ ...result, done, total: lines.length, abandoned });
       if (final)

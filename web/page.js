@@ -274,12 +274,20 @@ function notEvaluated({ at, total, line }) {
     return 'the lines of the run that failed were not evaluated.';
   if (at >= total)
     return 'every line of the run was evaluated.';
-  const shown = shownLine(line);
   if (total === 1)
-    return `${shown} was not evaluated.`;
+    return `${shownLine(line)} was not evaluated.`;
   const rest = total - at - 1;
-  return `line ${(at + 1).toLocaleString('en')} of the run of ${total.toLocaleString('en')}, ${shown}, ` +
+  return `${lineOfRun(at, total)}, ${shownLine(line)}, ` +
     `was not evaluated${rest === 0 ? '' : `, nor the ${rest.toLocaleString('en')} after it`}.`;
+}
+
+// Where line at of a run of total lines stands, as a message says it.
+function lineOfRun(at, total) {
+  return `line ${(at + 1).toLocaleString('en')} ${ofTheRun(total)}`;
+}
+
+function ofTheRun(total) {
+  return `of the run of ${total.toLocaleString('en')}`;
 }
 
 // The lines of a run of total that the engine abandoned for want of memory, [{at, line}],
@@ -289,12 +297,10 @@ function abandonedLines(abandoned, total) {
   const [{ at, line }] = abandoned;
   if (total === 1)
     return `Out of memory: ${shownLine(line)} was abandoned and not evaluated.`;
-  const where = `line ${(at + 1).toLocaleString('en')}`;
-  const of = `of the run of ${total.toLocaleString('en')}`;
   if (abandoned.length === 1)
-    return `Out of memory: ${where} ${of}, ${shownLine(line)}, was abandoned and not evaluated.`;
-  return `Out of memory: ${abandoned.length.toLocaleString('en')} lines ${of} were abandoned and not ` +
-    `evaluated, the first ${where}, ${shownLine(line)}.`;
+    return `Out of memory: ${lineOfRun(at, total)}, ${shownLine(line)}, was abandoned and not evaluated.`;
+  return `Out of memory: ${abandoned.length.toLocaleString('en')} lines ${ofTheRun(total)} were abandoned ` +
+    `and not evaluated, the first line ${(at + 1).toLocaleString('en')}, ${shownLine(line)}.`;
 }
 
 // A link opens as a new session; the address keeps no link, so a reload restores the
