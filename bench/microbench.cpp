@@ -2,7 +2,7 @@
 #include "console/output.h"
 #include "console/timedFlush.h"
 #include "language/evaluate.h"
-#include "language/power.h"
+#include "numbers/power.h"
 #include "language/propagation.h"
 #include "language/tarskParser.h"
 #include "language/textOutput.h"

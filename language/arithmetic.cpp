@@ -11,9 +11,9 @@
 // the parser's value.
 #include "language/arithmetic.h"
 
-#include "language/decimalText.h"
+#include "numbers/decimalText.h"
 #include "language/nesting.h"
-#include "language/power.h"
+#include "numbers/power.h"
 #include "language/primitives.h"
 #include "language/references.h"
 

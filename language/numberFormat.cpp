@@ -1,6 +1,6 @@
 #include "language/numberFormat.h"
 
-#include "language/decimalText.h"
+#include "numbers/decimalText.h"
 
 namespace tarsk {
 

@@ -1,7 +1,7 @@
 // The conversions between doubles and decimal text, whichever of the two ways the build
 // chose: the same values and the same bytes, also while the program's locale writes
 // numbers with a decimal comma.
-#include "language/decimalText.h"
+#include "numbers/decimalText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // many random ones, above all literals a hair either side of the midpoint between two
 // doubles, where an estimate that is good to a few units in the last place decides
 // nothing.
-#include "language/exactDecimal.h"
-#include "language/ieeeDouble.h"
+#include "numbers/exactDecimal.h"
+#include "numbers/ieeeDouble.h"
 
 #include <gtest/gtest.h>
 

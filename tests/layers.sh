@@ -1,6 +1,7 @@
 #!/bin/sh
-# The layers include only what lies below them: the table nothing of tarsk, the language
-# only the table, and the two front ends the engine but never each other. Prints every
+# The layers include only what lies below them: the table and the numbers nothing of
+# tarsk, the language only those two, and the two front ends the engine but never each
+# other. Prints every
 # include that points the wrong way and fails if there is one.
 cd "${1:?source directory}" || exit 2
 status=0
@@ -13,7 +14,8 @@ forbid() {
         status=1
     fi
 }
-forbid table 'language|console|web'
+forbid table 'numbers|language|console|web'
+forbid numbers 'table|language|console|web'
 forbid language 'console|web'
 forbid console 'web'
 forbid web 'console'

@@ -1,8 +1,8 @@
 // The power function's special cases, its exact results and ties, and its paths: the
 // fast path declines exactly the pairs it cannot decide, and the slow path agrees with it
 // where it does. The vectors in tests/power check the values at large.
-#include "language/power.h"
-#include "language/powerPaths.h"
+#include "numbers/power.h"
+#include "numbers/powerPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Writes the constants and tables of the power function's double-double path from mpmath
-# at 300 bits:  /usr/bin/python3 tools/powerTables.py > language/powerTables.h
+# at 300 bits:  /usr/bin/python3 tools/powerTables.py > numbers/powerTables.h
 #
 # log: x = 2^k * m with m in [off, 2*off), off near 1/sqrt(2), cut into 128 cells of
 # equal width in the bit pattern; the cell holding 1 is centred on it. Cell i has r1, a

@@ -9,8 +9,8 @@
 // Every pair goes through power; where the fast path decides, with its quick logarithm
 // or with the accurate one alone, the slow path must give the same bits, and where
 // neither does, the pair must be an exact result or a tie, or the slow path decides it.
-#include "language/power.h"
-#include "language/powerPaths.h"
+#include "numbers/power.h"
+#include "numbers/powerPaths.h"
 
 #include <cmath>
 #include <cstdint>

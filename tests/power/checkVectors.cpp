@@ -2,8 +2,8 @@
 //   tarsk_power_vectors FILE [--libc]
 // prints each pair that differs and fails if there is one. With --libc it counts, for
 // contrast, the pairs where the C library's pow differs, and does not fail on them.
-#include "language/power.h"
-#include "language/powerPaths.h"
+#include "numbers/power.h"
+#include "numbers/powerPaths.h"
 
 #include <cinttypes>
 #include <cmath>

@@ -24,9 +24,9 @@
 // The rounding test takes 2^-76 + |t| 2^-90 of the result: a margin of at least two.
 // - After the quick logarithm, exp t is taken to 2^-67.9 only (quickPowerFromLog), and
 //   the test takes 2^-66 + |t| 2^-70, a margin of at least three.
-#include "language/powerPaths.h"
+#include "numbers/powerPaths.h"
 
-#include "language/powerTables.h"
+#include "numbers/powerTables.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // power: the special cases of IEEE 754's pow, the sign of a negative base, then the
 // paths of powerPaths.h; and exactPower, the results that are exact or ties.
-#include "language/power.h"
+#include "numbers/power.h"
 
-#include "language/powerPaths.h"
+#include "numbers/powerPaths.h"
 
 #include <bit>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "language/decimalText.h"
+#include "numbers/decimalText.h"
 
 #ifdef TARSK_PORTABLE_DECIMAL
-#include "language/exactDecimal.h"
+#include "numbers/exactDecimal.h"
 #else
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "language/exactDecimal.h"
+#include "numbers/exactDecimal.h"
 
-#include "language/ieeeDouble.h"
+#include "numbers/ieeeDouble.h"
 
 #include <algorithm>
 #include <cstdint>

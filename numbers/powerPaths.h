@@ -18,7 +18,7 @@
 // The fuzz target compares the first and the last; the tests call each.
 #pragma once
 
-#include "language/ieeeDouble.h"
+#include "numbers/ieeeDouble.h"
 
 #include <cstdint>
 

@@ -13,7 +13,7 @@
 // - t = y (ln f + b ln2), r = t - k ln2, and the result 2^k e^r.
 // The bound of e^r is doubled and the result rounded only when the whole interval
 // rounds to one double.
-#include "language/powerPaths.h"
+#include "numbers/powerPaths.h"
 
 #include <algorithm>
 #include <bit>
