@@ -4,6 +4,7 @@
 #include "language/evaluate.h"
 #include "numbers/power.h"
 #include "language/propagation.h"
+#include "language/sessionState.h"
 #include "language/tarskParser.h"
 #include "language/textOutput.h"
 #include "table/names.h"
@@ -71,9 +72,10 @@ private:
 void evaluateExpressionLine(benchmark::State& state)
 {
     DiscardOutput out;
+    SessionState session;
     const std::size_t before = allocations;
     for (auto _ : state)
-        evaluateLine("32.383*(15.085+65.093)/7-7.244^2+69", out, out);
+        evaluateLine(session, "32.383*(15.085+65.093)/7-7.244^2+69", out, out);
     state.counters["allocations"] = benchmark::Counter(
         static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
 }
@@ -105,23 +107,22 @@ BENCHMARK(compareNamePairs);
 void propagationPass(benchmark::State& state)
 {
     DiscardOutput out;
-    variableTable.clear();
+    SessionState session;
     const long count = state.range(0);
     char line[64];
-    evaluateInputLine("v0=1", out, out);
+    evaluateInputLine(session, "v0=1", out, out);
     for (long i = 1; i < count; ++i) {
         std::snprintf(line, sizeof line, "v%ld=v%ld+1", i, i - 1);
-        evaluateInputLine(line, out, out);
+        evaluateInputLine(session, line, out, out);
     }
     std::snprintf(line, sizeof line, "v%ld", count - 2);
     const std::string changed = line;
     const char* text = "";
-    tarskParser parser(text, out, out);
+    tarskParser parser(session, text, out, out);
     for (auto _ : state) {
-        propagationCount = 0;
+        session.propagationCount = 0;
         propagateChange(changed, &parser);
     }
-    variableTable.clear();
 }
 BENCHMARK(propagationPass)->Arg(1'000)->Arg(100'000);
 

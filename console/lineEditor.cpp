@@ -3,7 +3,6 @@
 #include "console/editorMemory.h"
 #include "console/interruption.h"
 #include "console/nonBlocking.h"
-#include "table/nameCompletion.h"
 
 #include <cerrno>
 #include <csignal>
@@ -141,6 +140,8 @@ void discardLine()
 
 // ----- completion -------------------------------------------------------------------
 
+// The session whose names are completed.
+const Session* completedSession = nullptr;
 std::vector<std::string> candidates;
 std::size_t nextCandidate = 0;
 
@@ -151,7 +152,7 @@ char* nextName(const char* text, int state)
         nextCandidate = 0;
         // No exception may cross readline's C code: without memory, nothing is offered.
         try {
-            candidates = namesBeginningWith(text);
+            candidates = completedSession->namesBeginningWith(text);
         } catch (const std::bad_alloc&) {
             candidates.clear();
         }
@@ -363,8 +364,10 @@ int LineEditor::failure() const
     return readFailure;
 }
 
-LineEditor::LineEditor(TextOutput& output) : output_(output), stream_(openOutputStream(output))
+LineEditor::LineEditor(TextOutput& output, const Session& session)
+    : output_(output), stream_(openOutputStream(output))
 {
+    completedSession = &session;
     // readline passes the signals it catches on to this handler once it has cleaned up.
     struct sigaction interrupt {};
     interrupt.sa_handler = noteInterrupt;

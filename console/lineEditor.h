@@ -9,6 +9,7 @@
 #pragma once
 
 #include "language/lineInput.h"
+#include "language/session.h"
 #include "language/textOutput.h"
 
 #include <cstdio>
@@ -19,14 +20,14 @@ namespace tarsk {
 
 class LineEditor {
 public:
-    // Sets readline up: no prompt, names completed from the variable table, history in
+    // Sets readline up: no prompt, names completed from session's variables, history in
     // memory only, bracketed paste off, Ctrl-C caught, the output queued for the
     // terminal kept when Ctrl-C comes (NOFLSH), Ctrl-Z caught, so that the terminal
     // has its former modes while tarsk is stopped and tarsk's again after SIGCONT, and
     // endingSignals caught, so that the terminal has its former modes when one of them
     // ends tarsk. readline writes into output, which is flushed before every wait for a
     // key. Throws std::bad_alloc when the stream for readline cannot be made.
-    explicit LineEditor(TextOutput& output);
+    LineEditor(TextOutput& output, const Session& session);
 
     // Gives SIGINT, SIGTSTP and endingSignals back their former dispositions and the
     // terminal its former modes; what readline wrote is in output.

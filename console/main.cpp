@@ -5,7 +5,6 @@
 #include "console/output.h"
 #include "console/stackLimit.h"
 #include "console/timedFlush.h"
-#include "language/frontEndHook.h"
 #include "language/lineInput.h"
 #include "language/session.h"
 #include "language/textOutput.h"
@@ -29,9 +28,14 @@ struct ConsoleEnd {
     int readFailure;
 };
 
-bool interruptedAtTerminal() noexcept
+bool interruptedAtTerminal(void*) noexcept
 {
     return tarsk::interruptRequested != 0;
+}
+
+void flushWhenDue(void*)
+{
+    tarsk::flushOutputWhenDue();
 }
 
 void reportFailure(const char* what, int error)
@@ -57,32 +61,32 @@ bool editsLines()
     return failure == nullptr;
 }
 
-ConsoleEnd runEditedSession(tarsk::TextOutput& out)
+ConsoleEnd runEditedSession(tarsk::Session& session, tarsk::TextOutput& out)
 {
-    tarsk::LineEditor editor(out);
+    tarsk::LineEditor editor(out, session);
     const tarsk::SessionEnd end =
-        tarsk::runSession([&editor](tarsk::LineBuffer& line) { return editor.next(line); }, out);
+        session.run([&editor](tarsk::LineBuffer& line) { return editor.next(line); }, out);
     return {end, editor.failure()};
 }
 #endif
 
-ConsoleEnd runConsole(tarsk::TextOutput& out)
+ConsoleEnd runConsole(tarsk::Session& session, tarsk::TextOutput& out)
 {
 #ifdef TARSK_LINE_EDITOR_READLINE
     if (editsLines())
-        return runEditedSession(out);
+        return runEditedSession(session, out);
 #endif
     tarsk::LineInput input(tarsk::descriptorChunks(STDIN_FILENO, out));
-    const tarsk::SessionEnd end = tarsk::runSession(input, out);
+    const tarsk::SessionEnd end = session.run(input, out);
     return {end, input.failure()};
 }
 
 // Memory that runs out outside every line ends the session; what it wrote goes out
 // first, which allocates nothing.
-ConsoleEnd runFlushingOnFailure(tarsk::TextOutput& out)
+ConsoleEnd runFlushingOnFailure(tarsk::Session& session, tarsk::TextOutput& out)
 {
     try {
-        return runConsole(out);
+        return runConsole(session, out);
     } catch (const std::bad_alloc&) {
         out.flush();
         throw;
@@ -124,10 +128,12 @@ try {
     }
     tarsk::FileOutput out(STDOUT_FILENO);
     tarsk::timeOutput(out);
-    tarsk::installFrontEndHook({interruptedAtTerminal, tarsk::flushOutputWhenDue});
+    tarsk::Session session;
+    session.setStackFloor(tarsk::bracketFloor());
+    session.installHook({interruptedAtTerminal, flushWhenDue, nullptr, nullptr});
     if (isatty(STDOUT_FILENO))
         out.setShowsOnTerminal();
-    const ConsoleEnd end = runFlushingOnFailure(out);
+    const ConsoleEnd end = runFlushingOnFailure(session, out);
     if (end.end == tarsk::SessionEnd::endOfInput)
         return 0;
     // Each abandoned line was reported as it was abandoned.

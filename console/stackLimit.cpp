@@ -1,7 +1,5 @@
 #include "console/stackLimit.h"
 
-#include "language/nesting.h"
-
 #include <alloca.h>
 #include <cstddef>
 #include <cstdlib>
@@ -89,6 +87,9 @@ bool stackBottom(std::uintptr_t& bottom)
 // The lowest address the stack may grow to, once prepareStack found a limit; else 0.
 std::uintptr_t limitedBottom = 0;
 
+// The lowest address at which a bracket may still open, once prepareStack found it.
+std::uintptr_t floorForBrackets = 0;
+
 // Extends the stack from just below the caller's frame down to bottom now: a write to
 // its lowest page makes the kernel grow the stack's mapping over the whole area at once,
 // counted against the limits of the stack and of the address space then, and never
@@ -138,8 +139,13 @@ bool prepareStack()
         if (limited > bottom)
             bottom = limited;
     }
-    stackFloor = touchStackDownTo(bottom) + belowLastBracket;
+    floorForBrackets = touchStackDownTo(bottom) + belowLastBracket;
     return true;
+}
+
+std::uintptr_t bracketFloor()
+{
+    return floorForBrackets;
 }
 
 bool roomForLineEditor()

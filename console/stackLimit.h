@@ -9,16 +9,22 @@
 // limit in force when it grows. Then that need, with a margin, is touched at once, as
 // far as the limit allows, so that no later shortage of memory can keep the stack from
 // growing, and a floor keeps brackets from opening below what was touched
-// (language/nesting.h).
+// (language/nesting.h), which the session is given.
 #pragma once
+
+#include <cstdint>
 
 namespace tarsk {
 
 // Raises the soft stack limit where needed and possible, touches the stack that the
-// deepest evaluation needs, and sets the floor for brackets within it. False, with
+// deepest evaluation needs, and finds the floor for brackets within it. False, with
 // nothing done, when the address space has no room for that stack: the program must
 // not start.
 bool prepareStack();
+
+// The floor for brackets that prepareStack found: the lowest address at which a bracket
+// may still open.
+std::uintptr_t bracketFloor();
 
 // Whether the stack below the caller's frame has room for the line editor, which
 // needs more than the rest of a session outside its deepest lines.

@@ -16,6 +16,7 @@
 #include "numbers/power.h"
 #include "language/primitives.h"
 #include "language/references.h"
+#include "language/sessionState.h"
 
 #include <cmath>
 
@@ -119,7 +120,7 @@ bool parseFactor(Cursor cursor, tarskParser* parser)
             cursor = start;
             if (!matchChar(cursor, '('))
                 parser->fail(start, "identifier, number or '(' expected");
-            if (!roomToNest())
+            if (!roomToNest(parser->session.stackFloor))
                 parser->fail(start, "expression nested too deeply");
             skipSpace(cursor, parser);
             parseSum(cursor, parser);

@@ -5,6 +5,7 @@
 #include "language/primitives.h"
 #include "language/propagation.h"
 #include "language/references.h"
+#include "language/sessionState.h"
 #include "table/variableTable.h"
 
 #include <cmath>
@@ -74,8 +75,10 @@ bool parseAssignment(Cursor cursor, tarskParser* parser)
     if (parser->checkResult(cursor, parser->value))
         writeEcho(parser);
     // The parser is done with its references: the stored entry takes them over.
-    storeVariable(parser->target, VariableEntry(formulaFor(parser->target, parser->lineStart),
-                                                parser->value, std::move(parser->references)));
+    VariableTable& table = parser->session.table;
+    storeVariable(table, parser->target,
+                  VariableEntry(formulaFor(table, parser->target, parser->lineStart), parser->value,
+                                std::move(parser->references)));
     propagateChange(parser->target, parser);
     return true;
 }

@@ -1,6 +1,6 @@
 #include "language/evaluate.h"
 
-#include "language/propagation.h"
+#include "language/sessionState.h"
 #include "language/statement.h"
 #include "language/tarskParser.h"
 
@@ -8,25 +8,25 @@
 
 namespace tarsk {
 
-bool evaluateInputLine(const char* line, TextOutput& out, TextOutput& err)
+bool evaluateInputLine(SessionState& session, const char* line, TextOutput& out, TextOutput& err)
 {
-    propagationCount = 0;
+    session.propagationCount = 0;
     bool evaluated = true;
     try {
-        evaluateLine(line, out, err);
+        evaluateLine(session, line, out, err);
     } catch (const std::bad_alloc&) {
         // Propagation passes of every depth end here together: the whole line is
         // abandoned, not only the formula that was being evaluated.
         evaluated = false;
     }
-    propagationCount = 0;
+    session.propagationCount = 0;
     return evaluated;
 }
 
-void evaluateLine(const char* line, TextOutput& out, TextOutput& err)
+void evaluateLine(SessionState& session, const char* line, TextOutput& out, TextOutput& err)
 {
     const char* cursor = line;
-    tarskParser parser(cursor, out, err);
+    tarskParser parser(session, cursor, out, err);
     out.precision(16);
     try {
         parseStatement(cursor, &parser);

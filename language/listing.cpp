@@ -1,9 +1,9 @@
 #include "language/listing.h"
 
-#include "language/frontEndHook.h"
 #include "language/numberFormat.h"
 #include "language/primitives.h"
 #include "language/references.h"
+#include "language/sessionState.h"
 #include "table/variableTable.h"
 
 namespace tarsk {
@@ -70,8 +70,9 @@ bool parseListing(Cursor cursor, tarskParser* parser)
         parser->listRange[0].assign(1, 'a');
         parser->listRange[1].assign(1, 'z');
     }
-    const auto first = variableTable.lower_bound(parser->listRange[0]);
-    const auto last = variableTable.upper_bound(parser->listRange[1]);
+    const SessionState& session = parser->session;
+    const auto first = session.table.lower_bound(parser->listRange[0]);
+    const auto last = session.table.upper_bound(parser->listRange[1]);
     // A lower bound after the upper bound selects nothing; the iterators would cross.
     if (compareNames(parser->listRange[0], parser->listRange[1]) > 0 || first == last) {
         parser->out << "no variable found (try a-z)\n";
@@ -79,7 +80,7 @@ bool parseListing(Cursor cursor, tarskParser* parser)
     }
     // A listing of the whole table may be long: on a request to stop, it ends between
     // two rows, as propagation does between two formulas.
-    for (auto entry = first; entry != last && !stopRequested(); ++entry)
+    for (auto entry = first; entry != last && !session.stopRequested(); ++entry)
         writeEntry(parser->out, entry->first, entry->second);
     return true;
 }

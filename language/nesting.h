@@ -3,7 +3,7 @@
 // Each '(' recurses through the four arithmetic rules, so the depth of brackets decides
 // how much stack an evaluation needs; a line holds at most 1047 of them, and
 // propagation nests at most eleven evaluations. Where the stack limit allows less than
-// that, the front end sets stackFloor, and a bracket that would open with its frame
+// that, the front end sets the session's stack floor, and a bracket that would open with its frame
 // below it fails with "expression nested too deeply" instead of overflowing the stack.
 // The stack grows downwards on every platform tarsk is built for.
 #pragma once
@@ -12,11 +12,9 @@
 
 namespace tarsk {
 
-// The lowest address at which a bracket may still open; 0 for no bound.
-inline std::uintptr_t stackFloor = 0;
-
-// True when there is no bound, or the calling frame lies above it.
-inline bool roomToNest()
+// True when there is no bound (a floor of 0), or the calling frame lies above the
+// floor, the lowest address at which a bracket may still open.
+inline bool roomToNest(std::uintptr_t stackFloor)
 {
     return stackFloor == 0 ||
            reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) > stackFloor;

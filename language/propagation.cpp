@@ -1,14 +1,12 @@
 #include "language/propagation.h"
 
 #include "language/evaluate.h"
-#include "language/frontEndHook.h"
+#include "language/sessionState.h"
 #include "table/readerSnapshot.h"
 
 #include <string_view>
 
 namespace tarsk {
-
-int propagationCount = 0;
 
 namespace {
 
@@ -22,17 +20,18 @@ static_assert(propagationBudget == 10, "the notice names the budget");
 
 void propagateChange(std::string changedName, tarskParser* parser)
 {
-    const int pass = propagationCount++;
+    SessionState& session = parser->session;
+    const int pass = session.propagationCount++;
     if (pass >= propagationBudget) {
         parser->err << refusal;
         return;
     }
-    const ReaderSnapshot readers(changedName);
+    const ReaderSnapshot readers(session.table, changedName);
     for (std::size_t i = 0; i < readers.size(); ++i) {
-        if (stopRequested())
+        if (session.stopRequested())
             return;
-        flushWhenDue();
-        evaluateLine(readers.prepare(i), parser->out, parser->err);
+        session.flushWhenDue();
+        evaluateLine(session, readers.prepare(i), parser->out, parser->err);
     }
 }
 

@@ -11,9 +11,6 @@
 
 namespace tarsk {
 
-// Passes made since the current typed line began, refused ones included.
-extern int propagationCount;
-
 // The working passes allowed per typed line.
 constexpr int propagationBudget = 10;
 

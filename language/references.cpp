@@ -1,6 +1,7 @@
 #include "language/references.h"
 
 #include "language/primitives.h"
+#include "language/sessionState.h"
 #include "table/variableTable.h"
 
 #include <string>
@@ -23,10 +24,11 @@ namespace {
 // from parseVariable, which mostly only finds that no name starts at the cursor.
 [[gnu::noinline]] void readVariable(std::string_view name, const char* start, tarskParser* parser)
 {
-    const VariableEntry* entry = findVariable(name);
+    VariableTable& table = parser->session.table;
+    const VariableEntry* entry = findVariable(table, name);
     if (entry == nullptr) {
         parser->warn(start, std::string(name) + " not defined (set to 0.0)");
-        entry = &variableFor(name);
+        entry = &variableFor(table, name);
     }
     parser->value = entry->value;
     parser->references.insert(name);

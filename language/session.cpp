@@ -1,8 +1,8 @@
 #include "language/session.h"
 
 #include "language/evaluate.h"
-#include "language/frontEndHook.h"
 #include "language/tarskParser.h"
+#include "table/nameCompletion.h"
 
 #include <cstdio>
 
@@ -19,31 +19,31 @@ constexpr std::string_view banner =
 constexpr std::string_view interruptNotice = "interrupted\n";
 
 // A line over the limit is not evaluated; its diagnostic stands at its first character.
-void reportLongLine(const char* line, TextOutput& out)
+void reportLongLine(SessionState& session, const char* line, TextOutput& out)
 {
-    tarskParser parser(line, out, out);
+    tarskParser parser(session, line, out, out);
     parser.printDiagnostic(line, "line too long (more than 1047 characters)");
 }
 
 // What the abandoned line wrote goes out before the notice. Nothing here allocates.
-void reportAbandonedLine(TextOutput& out)
+void reportAbandonedLine(const SessionState& session, TextOutput& out)
 {
     out.flush();
-    lineAbandoned();
+    session.lineAbandoned();
     std::fputs("tarsk: out of memory: the line was abandoned\n", stderr);
 }
 
 } // namespace
 
-SessionEnd runSession(LineInput& input, TextOutput& out)
+SessionEnd Session::run(LineInput& input, TextOutput& out)
 {
-    return runSession([&input](LineBuffer& line) { return input.next(line); }, out);
+    return run([&input](LineBuffer& line) { return input.next(line); }, out);
 }
 
-SessionEnd runSession(const LineSource& nextLine, TextOutput& out)
+SessionEnd Session::run(const LineSource& nextLine, TextOutput& out)
 {
     out << banner;
-    static LineBuffer line;
+    LineBuffer& line = state_.line;
     bool abandoned = false;
     for (;;) {
         const LineInput::Result read = nextLine(line);
@@ -52,15 +52,15 @@ SessionEnd runSession(const LineSource& nextLine, TextOutput& out)
         if (read == LineInput::Result::error)
             return SessionEnd::readFailed;
         if (read == LineInput::Result::tooLong)
-            reportLongLine(line, out);
-        else if (!evaluateInputLine(line, out, out)) {
+            reportLongLine(state_, line, out);
+        else if (!evaluateInputLine(state_, line, out, out)) {
             abandoned = true;
-            reportAbandonedLine(out);
+            reportAbandonedLine(state_, out);
         }
-        if (stopRequested())
+        if (state_.stopRequested())
             out << interruptNotice;
         out << '\n';
-        flushWhenDue();
+        state_.flushWhenDue();
         if (!out)
             return SessionEnd::writeFailed;
     }
@@ -68,6 +68,11 @@ SessionEnd runSession(const LineSource& nextLine, TextOutput& out)
     if (!out)
         return SessionEnd::writeFailed;
     return abandoned ? SessionEnd::linesAbandoned : SessionEnd::endOfInput;
+}
+
+std::vector<std::string> Session::namesBeginningWith(std::string_view prefix) const
+{
+    return tarsk::namesBeginningWith(state_.table, prefix);
 }
 
 } // namespace tarsk

@@ -7,7 +7,7 @@
 // and any number in `value`, and false with the cursor back where it was. A fatal
 // problem prints its diagnostic and throws tarskParserException, caught once per text.
 // One tarskParser lives for one evaluation of one text; nested evaluations of stored
-// formulas each get their own.
+// formulas each get their own. Through it the rules reach the state of their session.
 #pragma once
 
 #include "language/textOutput.h"
@@ -19,6 +19,8 @@
 
 namespace tarsk {
 
+struct SessionState;
+
 // The position of a rule in its text; rules advance it past what they consume.
 using Cursor = const char*&;
 
@@ -29,6 +31,7 @@ public:
         ~tarskParserException() override = default;
     };
 
+    SessionState& session;
     TextOutput& out;
     TextOutput& err;
     double value = 0.0;
@@ -38,8 +41,8 @@ public:
     const char* const lineStart;
 
     // The text starts at the cursor's current position; the cursor does not move.
-    tarskParser(const char* cursor, TextOutput& out, TextOutput& err)
-        : out(out), err(err), lineStart(cursor)
+    tarskParser(SessionState& session, const char* cursor, TextOutput& out, TextOutput& err)
+        : session(session), out(out), err(err), lineStart(cursor)
     {
     }
     tarskParser(const tarskParser&) = delete;

@@ -5,10 +5,10 @@
 
 namespace tarsk {
 
-std::vector<std::string> namesBeginningWith(std::string_view prefix)
+std::vector<std::string> namesBeginningWith(const VariableTable& table, std::string_view prefix)
 {
     std::vector<std::string> names;
-    for (auto entry = variableTable.lower_bound(prefix); entry != variableTable.end(); ++entry) {
+    for (auto entry = table.lower_bound(prefix); entry != table.end(); ++entry) {
         const std::string_view key = entry->first;
         if (key.size() < prefix.size() || compareNames(key.substr(0, prefix.size()), prefix) != 0)
             break;

@@ -11,8 +11,10 @@
 
 namespace tarsk {
 
-// The keys of variableTable that begin with prefix in any letter case, in table order;
-// every key when prefix is empty.
-std::vector<std::string> namesBeginningWith(std::string_view prefix);
+class VariableTable;
+
+// The keys of table that begin with prefix in any letter case, in table order; every key
+// when prefix is empty.
+std::vector<std::string> namesBeginningWith(const VariableTable& table, std::string_view prefix);
 
 } // namespace tarsk

@@ -1,6 +1,5 @@
 #include "table/nameIndex.h"
 
-#include "table/progress.h"
 #include "table/variableTable.h"
 
 #include <utility>
@@ -33,7 +32,7 @@ void NameIndex::place(std::vector<Cell>& cells, const Cell& cell) noexcept
     cells[i] = cell;
 }
 
-void NameIndex::reserve(std::size_t count)
+void NameIndex::reserve(std::size_t count, const TableProgress& progress)
 {
     if (2 * (used_ + count) <= cells_.size())
         return;
@@ -43,7 +42,7 @@ void NameIndex::reserve(std::size_t count)
     std::vector<Cell> grown(size);
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         if (i % progressStep == progressStep - 1)
-            reportTableProgress();
+            progress();
         if (cells_[i].slot != nullptr)
             place(grown, cells_[i]);
     }
@@ -54,12 +53,6 @@ void NameIndex::insert(StoredVariable* slot) noexcept
 {
     place(cells_, Cell{hashName(slot->first), slot});
     ++used_;
-}
-
-void NameIndex::clear() noexcept
-{
-    std::vector<Cell>().swap(cells_);
-    used_ = 0;
 }
 
 } // namespace tarsk

@@ -9,6 +9,7 @@
 // (a bucket points at the node before the one looked for).
 #pragma once
 
+#include "table/progress.h"
 #include "table/readers.h"
 
 #include <cstddef>
@@ -22,13 +23,13 @@ public:
     // The slot whose key is the same name, or null.
     StoredVariable* find(std::string_view name) const noexcept;
 
-    // Makes room for count more slots; when that fails, the index is as it was.
-    void reserve(std::size_t count);
+    // Makes room for count more slots, calling progress during a rehash; when that
+    // fails, the index is as it was.
+    void reserve(std::size_t count, const TableProgress& progress);
 
     // Enters slot, whose key is in no slot yet, after room was made for it.
     void insert(StoredVariable* slot) noexcept;
 
-    void clear() noexcept;
 
 private:
     struct Cell {

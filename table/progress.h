@@ -4,8 +4,8 @@
 // growth of the name index rehashes every name, and the snapshot of a name's readers
 // visits every reader (about 100 ms for two million names, or a million readers). A
 // front end that bounds how long its output waits must be asked during them too, and
-// the table knows nothing of front ends: whoever sits above hands down a function that
-// the table calls at least once in every progressStep steps of such a stretch.
+// the table knows nothing of front ends: whoever sits above hands the table a function
+// that it calls at least once in every progressStep steps of such a stretch.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +15,17 @@ namespace tarsk {
 // The most names rehashed, or readers visited, between two calls of the progress hook.
 constexpr std::size_t progressStep = 4096;
 
-// Makes progress the function that long stretches of work call; null for none.
-void installTableProgress(void (*progress)()) noexcept;
+// The function that long stretches of work call, with the context it was given; a null
+// function for none.
+struct TableProgress {
+    void (*report)(void* context) = nullptr;
+    void* context = nullptr;
 
-// Calls the installed function, if any.
-void reportTableProgress();
+    void operator()() const
+    {
+        if (report != nullptr)
+            report(context);
+    }
+};
 
 } // namespace tarsk

@@ -1,6 +1,5 @@
 #include "table/readerSnapshot.h"
 
-#include "table/progress.h"
 #include "table/variableTable.h"
 
 namespace tarsk {
@@ -21,17 +20,19 @@ constexpr std::size_t ahead = 4;
 
 } // namespace
 
-ReaderSnapshot::ReaderSnapshot(std::string_view name)
+ReaderSnapshot::ReaderSnapshot(VariableTable& table, std::string_view name) : table_(table)
 {
-    const ReaderList& readers = readersOf(name);
-    readers_.reserve(readers.size());
-    for (const StoredVariable* reader : readers)
+    const ReaderList* readers = readersOf(table, name);
+    if (readers == nullptr)
+        return;
+    readers_.reserve(readers->size());
+    for (const StoredVariable* reader : *readers)
         readers_.push_back({reader, {}});
     // The texts are shared in a walk of their own, which finds each slot, and then its
     // text, in the cache.
     for (std::size_t i = 0; i < readers_.size(); ++i) {
         if (i % progressStep == progressStep - 1)
-            reportTableProgress();
+            table.progress()();
         if (i + 2 * ahead < readers_.size())
             prefetch(readers_[i + 2 * ahead].slot);
         if (i + ahead < readers_.size())
@@ -56,7 +57,7 @@ const char* ReaderSnapshot::prepare(std::size_t i) const noexcept
         if (!references.empty())
             prefetch(&*references.begin());
     }
-    variableTable.expect(*readers_[i].slot);
+    table_.expect(*readers_[i].slot);
     return readers_[i].formula.c_str();
 }
 

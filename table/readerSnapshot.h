@@ -20,8 +20,8 @@ namespace tarsk {
 
 class ReaderSnapshot {
 public:
-    // The readers of name, in ascending NameOrder of their keys.
-    explicit ReaderSnapshot(std::string_view name);
+    // The readers of name in table, in ascending NameOrder of their keys.
+    ReaderSnapshot(VariableTable& table, std::string_view name);
 
     std::size_t size() const noexcept { return readers_.size(); }
 
@@ -35,6 +35,7 @@ private:
         FormulaText formula;
     };
 
+    VariableTable& table_;
     std::vector<Reader> readers_;
 };
 

@@ -123,12 +123,13 @@ void forEachOnlyIn(const NameSet& a, const NameSet& b, Act act)
 
 } // namespace
 
-void linkAdded(const StoredVariable& reader, const NameSet& before, const NameSet& after)
+void linkAdded(VariableTable& table, const StoredVariable& reader, const NameSet& before,
+               const NameSet& after)
 {
     std::size_t linked = 0;
     try {
         forEachOnlyIn(after, before, [&](const std::string& name) {
-            variableFor(name).readers.add(&reader);
+            variableFor(table, name).readers.add(&reader);
             ++linked;
         });
     } catch (...) {
@@ -137,26 +138,25 @@ void linkAdded(const StoredVariable& reader, const NameSet& before, const NameSe
             if (linked == 0)
                 return;
             --linked;
-            variableTable.slot(name)->second.readers.remove(&reader);
+            table.slot(name)->second.readers.remove(&reader);
         });
         throw;
     }
 }
 
-void unlinkRemoved(const StoredVariable& reader, const NameSet& before,
+void unlinkRemoved(VariableTable& table, const StoredVariable& reader, const NameSet& before,
                    const NameSet& after) noexcept
 {
     forEachOnlyIn(before, after, [&](const std::string& name) {
-        if (StoredVariable* read = variableTable.slot(name))
+        if (StoredVariable* read = table.slot(name))
             read->second.readers.remove(&reader);
     });
 }
 
-const ReaderList& readersOf(std::string_view name)
+const ReaderList* readersOf(const VariableTable& table, std::string_view name)
 {
-    static const ReaderList none;
-    const VariableEntry* entry = findVariable(name);
-    return entry == nullptr ? none : entry->readers;
+    const StoredVariable* slot = table.slot(name);
+    return slot == nullptr ? nullptr : &slot->second.readers;
 }
 
 } // namespace tarsk

@@ -27,6 +27,7 @@
 namespace tarsk {
 
 struct VariableEntry;
+class VariableTable;
 
 // One slot of the variable table: the key and its entry. Slots never move.
 using StoredVariable = std::pair<const std::string, VariableEntry>;
@@ -104,14 +105,15 @@ private:
 // Enters reader in the list of every name that after holds and before does not,
 // creating the default entry of a name that is not stored yet. When that fails, every
 // list is as it was.
-void linkAdded(const StoredVariable& reader, const NameSet& before, const NameSet& after);
+void linkAdded(VariableTable& table, const StoredVariable& reader, const NameSet& before,
+               const NameSet& after);
 
 // Takes reader out of the list of every name that before holds and after does not.
-void unlinkRemoved(const StoredVariable& reader, const NameSet& before,
+void unlinkRemoved(VariableTable& table, const StoredVariable& reader, const NameSet& before,
                    const NameSet& after) noexcept;
 
-// The stored variables whose references hold name, in ascending NameOrder of their keys;
-// valid until the next storeVariable.
-const ReaderList& readersOf(std::string_view name);
+// The stored variables whose references hold name, in ascending NameOrder of their keys,
+// or null when no variable of that name is stored; valid until the next storeVariable.
+const ReaderList* readersOf(const VariableTable& table, std::string_view name);
 
 } // namespace tarsk

@@ -6,19 +6,6 @@
 
 namespace tarsk {
 
-VariableTable variableTable;
-
-namespace {
-
-TableWatcher watcher;
-
-} // namespace
-
-void watchTable(TableWatcher next) noexcept
-{
-    watcher = next;
-}
-
 const VariableEntry& VariableTable::at(std::string_view name) const
 {
     const StoredVariable* found = index_.find(name);
@@ -39,15 +26,15 @@ StoredVariable& VariableTable::slotFor(std::string_view name)
 StoredVariable& VariableTable::stage(std::string_view name, std::size_t enteringFirst)
 {
     // Everything that can fail comes before the slot is entered in the index.
-    index_.reserve(1 + enteringFirst);
+    index_.reserve(1 + enteringFirst, progress_);
     return *slots_.emplace(std::string(name), VariableEntry()).first;
 }
 
 void VariableTable::enter(StoredVariable& staged) noexcept
 {
     index_.insert(&staged);
-    if (watcher.entered != nullptr)
-        watcher.entered(staged);
+    if (watcher_.entered != nullptr)
+        watcher_.entered(watcher_.context, staged);
 }
 
 void VariableTable::withdraw(StoredVariable& staged) noexcept
@@ -57,22 +44,15 @@ void VariableTable::withdraw(StoredVariable& staged) noexcept
     slots_.erase(slots_.find(staged.first));
 }
 
-void VariableTable::clear() noexcept
+const VariableEntry* findVariable(VariableTable& table, std::string_view name)
 {
-    expected_ = nullptr;
-    index_.clear();
-    slots_.clear();
-}
-
-const VariableEntry* findVariable(std::string_view name)
-{
-    const StoredVariable* found = variableTable.slot(name);
+    const StoredVariable* found = table.slot(name);
     return found == nullptr ? nullptr : &found->second;
 }
 
-VariableEntry& variableFor(std::string_view name)
+VariableEntry& variableFor(VariableTable& table, std::string_view name)
 {
-    return variableTable.slotFor(name).second;
+    return table.slotFor(name).second;
 }
 
 namespace {
@@ -89,60 +69,58 @@ void replaceFields(VariableEntry& stored, VariableEntry& entry) noexcept
 }
 
 // The last step of a store, which cannot fail.
-void commitStore(StoredVariable& slot, VariableEntry& entry) noexcept
+void commitStore(VariableTable& table, StoredVariable& slot, VariableEntry& entry) noexcept
 {
     replaceFields(slot.second, entry);
-    variableTable.numberStore(slot);
-    if (watcher.stored != nullptr)
-        watcher.stored(slot);
+    table.numberStore(slot);
 }
 
 } // namespace
 
-bool isStale(const VariableEntry& entry) noexcept
+bool isStale(const VariableTable& table, const VariableEntry& entry) noexcept
 {
     for (const std::string& name : entry.references) {
-        const StoredVariable* read = variableTable.slot(name);
+        const StoredVariable* read = table.slot(name);
         if (read != nullptr && read->second.stored > entry.stored)
             return true;
     }
     return false;
 }
 
-void storeVariable(std::string_view name, VariableEntry entry)
+void storeVariable(VariableTable& table, std::string_view name, VariableEntry entry)
 {
-    StoredVariable* slot = variableTable.slot(name);
+    StoredVariable* slot = table.slot(name);
     // A formula evaluated again mostly reads what it read before; then the index stands
     // and nothing here can fail.
     if (slot != nullptr && slot->second.references == entry.references) {
-        commitStore(*slot, entry);
+        commitStore(table, *slot, entry);
         return;
     }
     // Whatever allocates comes first, and a step that fails undoes the steps before it;
     // the commit after them cannot fail. A new target is staged: names read that are
     // not stored yet enter the table meanwhile, and one that reads itself is stored first.
     if (slot == nullptr && entry.references.find(name) != entry.references.end())
-        slot = &variableTable.slotFor(name);
+        slot = &table.slotFor(name);
     const bool isNew = slot == nullptr;
     if (isNew)
-        slot = &variableTable.stage(name, entry.references.size());
+        slot = &table.stage(name, entry.references.size());
     VariableEntry& stored = slot->second;
     try {
-        linkAdded(*slot, stored.references, entry.references);
+        linkAdded(table, *slot, stored.references, entry.references);
     } catch (...) {
         if (isNew)
-            variableTable.withdraw(*slot);
+            table.withdraw(*slot);
         throw;
     }
-    unlinkRemoved(*slot, stored.references, entry.references);
+    unlinkRemoved(table, *slot, stored.references, entry.references);
     if (isNew)
-        variableTable.enter(*slot);
-    commitStore(*slot, entry);
+        table.enter(*slot);
+    commitStore(table, *slot, entry);
 }
 
-FormulaText formulaFor(std::string_view name, const char* text)
+FormulaText formulaFor(VariableTable& table, std::string_view name, const char* text)
 {
-    const VariableEntry* stored = findVariable(name);
+    const VariableEntry* stored = findVariable(table, name);
     if (stored != nullptr && stored->formula.c_str() == text)
         return stored->formula;
     return FormulaText(text);

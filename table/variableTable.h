@@ -1,4 +1,4 @@
-// The variable table: the one state that lasts from one input line to the next.
+// The variable table: the state of a session that lasts from one input line to the next.
 //
 // An ordered map from name to VariableEntry under NameOrder, which listing, completion
 // and traversals walk, and beside it a hash index from the name in any letter case to
@@ -16,6 +16,7 @@
 #include "table/formulaText.h"
 #include "table/nameIndex.h"
 #include "table/names.h"
+#include "table/progress.h"
 #include "table/readers.h"
 
 #include <cstddef>
@@ -44,11 +45,25 @@ struct VariableEntry {
     }
 };
 
+// What a front end that shows the table learns of its changes: a slot that entered the
+// table (a default entry), and a slot that storeVariable has just replaced, each with the
+// context it was given. Either may be null; the console follows nothing.
+struct TableWatcher {
+    void (*entered)(void* context, const StoredVariable& slot) noexcept = nullptr;
+    void (*stored)(void* context, const StoredVariable& slot) noexcept = nullptr;
+    void* context = nullptr;
+};
+
 class VariableTable {
     using Slots = std::map<std::string, VariableEntry, NameOrder>;
 
 public:
     using const_iterator = Slots::const_iterator;
+
+    VariableTable() = default;
+    // Slots are linked to one another and to the index: a table stays where it is.
+    VariableTable(const VariableTable&) = delete;
+    VariableTable& operator=(const VariableTable&) = delete;
 
     // Traversal in ascending NameOrder; entries change only through storeVariable.
     const_iterator begin() const noexcept { return slots_.begin(); }
@@ -75,6 +90,10 @@ public:
             return expected_;
         return index_.find(name);
     }
+    const StoredVariable* slot(std::string_view name) const noexcept
+    {
+        return const_cast<VariableTable*>(this)->slot(name);
+    }
 
     // Makes slot, which is in the table, the expected slot: a pass calls it before it
     // evaluates a formula again, whose target is then looked up three times.
@@ -96,29 +115,38 @@ public:
     void enter(StoredVariable& staged) noexcept;
     void withdraw(StoredVariable& staged) noexcept;
 
-    void clear() noexcept;
-
     // The number of the latest store, 0 before the first.
     std::uint64_t lastStore() const noexcept { return stores_; }
-    // Numbers the store of slot as the latest one.
-    void numberStore(StoredVariable& slot) noexcept { slot.second.stored = ++stores_; }
+    // Numbers the store of slot as the latest one, and tells the watcher.
+    void numberStore(StoredVariable& slot) noexcept
+    {
+        slot.second.stored = ++stores_;
+        if (watcher_.stored != nullptr)
+            watcher_.stored(watcher_.context, slot);
+    }
+
+    // Makes watcher the one told of changes from now on.
+    void watch(TableWatcher watcher) noexcept { watcher_ = watcher; }
+
+    // The function that long stretches of work call from now on (table/progress.h).
+    void reportProgressTo(TableProgress progress) noexcept { progress_ = progress; }
+    const TableProgress& progress() const noexcept { return progress_; }
 
 private:
     Slots slots_;
     NameIndex index_;
     StoredVariable* expected_ = nullptr; // null, or a slot in the table
     std::uint64_t stores_ = 0;
+    TableWatcher watcher_;
+    TableProgress progress_;
 };
 
-// Every stored variable, in ascending NameOrder.
-extern VariableTable variableTable;
-
-// The entry stored under the same name, or null; creates nothing.
-const VariableEntry* findVariable(std::string_view name);
+// The entry stored under the same name in table, or null; creates nothing.
+const VariableEntry* findVariable(VariableTable& table, std::string_view name);
 
 // The entry stored under the same name, after inserting the default entry under the
 // name as written when there was none.
-VariableEntry& variableFor(std::string_view name);
+VariableEntry& variableFor(VariableTable& table, std::string_view name);
 
 // Inserts the entry under the name as written, or overwrites formula, value and
 // references of the entry already stored under the same name, keeping its key. Every
@@ -127,22 +155,13 @@ VariableEntry& variableFor(std::string_view name);
 // When memory runs out, every stored variable and list of readers is as it was; only
 // default entries made for names the references hold may stay, as the evaluation that
 // read those names would have made them.
-void storeVariable(std::string_view name, VariableEntry entry);
+void storeVariable(VariableTable& table, std::string_view name, VariableEntry entry);
 
-// Whether a name that entry's formula reads was stored after entry itself.
-bool isStale(const VariableEntry& entry) noexcept;
-
-// What a front end that shows the table learns of its changes: a slot that entered the
-// table (a default entry), and a slot that storeVariable has just replaced. Either may
-// be null; the console follows nothing.
-struct TableWatcher {
-    void (*entered)(const StoredVariable& slot) noexcept = nullptr;
-    void (*stored)(const StoredVariable& slot) noexcept = nullptr;
-};
-void watchTable(TableWatcher watcher) noexcept;
+// Whether a name that entry's formula reads was stored in table after entry itself.
+bool isStale(const VariableTable& table, const VariableEntry& entry) noexcept;
 
 // The formula text to store for the variable name assigned by text: the stored formula
 // itself when text is that formula being evaluated again, else a copy of text.
-FormulaText formulaFor(std::string_view name, const char* text);
+FormulaText formulaFor(VariableTable& table, std::string_view name, const char* text);
 
 } // namespace tarsk

@@ -1,4 +1,5 @@
 // The diagnostic line: the column in spaces, up to three characters, ".. ", the message.
+#include "language/sessionState.h"
 #include "language/tarskParser.h"
 #include "language/textOutput.h"
 
@@ -27,7 +28,8 @@ void expectLines(const Case (&cases)[count], bool terminal)
         if (terminal)
             err.setShowsOnTerminal();
         const char* cursor = c.text.c_str();
-        tarskParser parser(cursor, out, err);
+        SessionState session;
+        tarskParser parser(session, cursor, out, err);
         parser.printDiagnostic(c.text.c_str() + c.offset, "m");
         EXPECT_EQ(err.str(), c.line);
         EXPECT_EQ(out.str(), "");
@@ -101,7 +103,8 @@ TEST(Diagnostics, WarnReturnsAndFailThrowsAfterOneLine)
     const std::string text = "3 4";
     StringOutput out;
     StringOutput err;
-    tarskParser parser(text.c_str(), out, err);
+    SessionState session;
+    tarskParser parser(session, text.c_str(), out, err);
 
     EXPECT_TRUE(parser.warn(text.c_str() + 2, "first"));
     EXPECT_EQ(err.str(), "  4.. first\n");

@@ -2,8 +2,8 @@
 // printed result, the fatal diagnostics with their columns, and the fractional-exponent
 // warning.
 #include "language/evaluate.h"
+#include "language/sessionState.h"
 #include "language/textOutput.h"
-#include "table/variableTable.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +17,14 @@ namespace {
 // line was taken for a name by mistake.
 class ExpressionTest : public ::testing::Test {
 protected:
-    void SetUp() override { variableTable.clear(); }
-    void TearDown() override { variableTable.clear(); }
-
-    static std::string evaluate(const std::string& line)
+    std::string evaluate(const std::string& line)
     {
         StringOutput out;
-        evaluateLine(line.c_str(), out, out);
+        evaluateLine(session, line.c_str(), out, out);
         return out.str();
     }
+
+    SessionState session;
 };
 
 // A number as printf writes it in the "C" locale: the platform's text, NaN included.
@@ -137,7 +136,7 @@ TEST_F(ExpressionTest, PrintsTheValue)
     for (const Case& c : cases) {
         SCOPED_TRACE("line \"" + c.line.substr(0, 80) + "\"");
         EXPECT_EQ(evaluate(c.line), ">> = " + c.printed + "\n");
-        EXPECT_TRUE(variableTable.empty());
+        EXPECT_TRUE(session.table.empty());
     }
 }
 
@@ -204,7 +203,7 @@ TEST_F(ExpressionTest, ReportsTheFirstFaultAtItsColumn)
         const std::string line = std::string(c.column, ' ') + c.line.substr(c.column, 3) +
                                  ".. " + c.message + "\n";
         EXPECT_EQ(evaluate(c.line), line);
-        EXPECT_TRUE(variableTable.empty());
+        EXPECT_TRUE(session.table.empty());
     }
 }
 
@@ -253,7 +252,7 @@ TEST_F(ExpressionTest, ResultsGoToOutAndDiagnosticsToErr)
         SCOPED_TRACE("line \"" + c.line + "\"");
         StringOutput out;
         StringOutput err;
-        evaluateLine(c.line.c_str(), out, err);
+        evaluateLine(session, c.line.c_str(), out, err);
         EXPECT_EQ(out.str(), c.out);
         EXPECT_EQ(err.str(), c.err);
         EXPECT_EQ(out.precision(), 16);

@@ -14,11 +14,11 @@ class NameCompletionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        variableTable.clear();
         for (const char* name : {"Alps", "alpha", "al", "beta", "_x", "b2"})
-            storeVariable(name, VariableEntry());
+            storeVariable(table, name, VariableEntry());
     }
-    void TearDown() override { variableTable.clear(); }
+
+    VariableTable table;
 };
 
 TEST_F(NameCompletionTest, OffersTheStoredNamesBeginningWithThePrefixInAnyCase)
@@ -40,7 +40,7 @@ TEST_F(NameCompletionTest, OffersTheStoredNamesBeginningWithThePrefixInAnyCase)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefix);
-        EXPECT_EQ(namesBeginningWith(c.prefix), c.names);
+        EXPECT_EQ(namesBeginningWith(table, c.prefix), c.names);
     }
 }
 

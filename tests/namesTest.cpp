@@ -165,16 +165,15 @@ TEST(NameSet, FindsAndInsertsBelowBetweenAndAboveTheMembers)
 
 class VariableTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { variableTable.clear(); }
-    void TearDown() override { variableTable.clear(); }
+    VariableTable table;
 };
 
 TEST_F(VariableTableTest, KeyKeepsTheCaseOfTheFirstStore)
 {
-    storeVariable("x", VariableEntry("x=1", 1.0, {}));
-    storeVariable("X", VariableEntry("X=2", 2.0, {}));
-    ASSERT_EQ(variableTable.size(), 1u);
-    const auto& [key, entry] = *variableTable.begin();
+    storeVariable(table, "x", VariableEntry("x=1", 1.0, {}));
+    storeVariable(table, "X", VariableEntry("X=2", 2.0, {}));
+    ASSERT_EQ(table.size(), 1u);
+    const auto& [key, entry] = *table.begin();
     EXPECT_EQ(key, "x");
     EXPECT_EQ(entry.formula, "X=2");
     EXPECT_EQ(entry.value, 2.0);
@@ -182,22 +181,22 @@ TEST_F(VariableTableTest, KeyKeepsTheCaseOfTheFirstStore)
 
 TEST_F(VariableTableTest, StoreReplacesReferencesWithoutMerging)
 {
-    storeVariable("y", VariableEntry("y=x+1", 1.0, NameSet{"x"}));
-    storeVariable("Y", VariableEntry("Y=2", 2.0, {}));
-    EXPECT_TRUE(variableTable.at("y").references.empty());
+    storeVariable(table, "y", VariableEntry("y=x+1", 1.0, NameSet{"x"}));
+    storeVariable(table, "Y", VariableEntry("Y=2", 2.0, {}));
+    EXPECT_TRUE(table.at("y").references.empty());
 }
 
 TEST_F(VariableTableTest, FindCreatesNothingAndVariableForCreatesTheDefault)
 {
-    EXPECT_EQ(findVariable("q"), nullptr);
-    EXPECT_TRUE(variableTable.empty());
-    VariableEntry& created = variableFor("Q");
+    EXPECT_EQ(findVariable(table, "q"), nullptr);
+    EXPECT_TRUE(table.empty());
+    VariableEntry& created = variableFor(table, "Q");
     EXPECT_EQ(created.formula, "");
     EXPECT_EQ(created.value, 0.0);
     EXPECT_TRUE(created.references.empty());
-    EXPECT_EQ(findVariable("q"), &created);
-    storeVariable("q", VariableEntry("q=4", 4.0, {}));
-    EXPECT_EQ(variableTable.begin()->first, "Q");
+    EXPECT_EQ(findVariable(table, "q"), &created);
+    storeVariable(table, "q", VariableEntry("q=4", 4.0, {}));
+    EXPECT_EQ(table.begin()->first, "Q");
 }
 
 // Enough names for the hash index to grow several times; each is found in another
@@ -206,30 +205,24 @@ TEST_F(VariableTableTest, EveryStoredNameIsFoundInAnyLetterCase)
 {
     constexpr int count = 5000;
     for (int i = 0; i < count; ++i)
-        variableFor("name_" + std::to_string(i));
-    ASSERT_EQ(variableTable.size(), static_cast<std::size_t>(count));
+        variableFor(table, "name_" + std::to_string(i));
+    ASSERT_EQ(table.size(), static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string upper = "NAME_" + std::to_string(i);
-        const VariableEntry* found = findVariable(upper);
+        const VariableEntry* found = findVariable(table, upper);
         ASSERT_NE(found, nullptr) << upper;
-        EXPECT_EQ(found, &variableTable.find(upper)->second);
+        EXPECT_EQ(found, &table.find(upper)->second);
     }
-    EXPECT_EQ(findVariable("name_" + std::to_string(count)), nullptr);
-    EXPECT_EQ(findVariable("name"), nullptr);
-    variableTable.clear();
-    EXPECT_EQ(findVariable("name_1"), nullptr);
-    const VariableEntry* created = &variableFor("Name_1");
-    EXPECT_EQ(findVariable("name_1"), created);
-    EXPECT_EQ(variableTable.size(), 1u);
+    EXPECT_EQ(findVariable(table, "name_" + std::to_string(count)), nullptr);
+    EXPECT_EQ(findVariable(table, "name"), nullptr);
 }
 
-// The expected slot a pass announces answers only for its own name, in any letter case,
-// and does not outlive the table's slots.
+// The expected slot a pass announces answers only for its own name, in any letter case.
 TEST_F(VariableTableTest, TheExpectedSlotAnswersOnlyForItsOwnName)
 {
-    StoredVariable& alpha = variableTable.slotFor("Alpha");
-    StoredVariable& beta = variableTable.slotFor("beta");
-    variableTable.expect(alpha);
+    StoredVariable& alpha = table.slotFor("Alpha");
+    StoredVariable& beta = table.slotFor("beta");
+    table.expect(alpha);
     struct Case {
         const char* name;
         const StoredVariable* slot;
@@ -238,20 +231,16 @@ TEST_F(VariableTableTest, TheExpectedSlotAnswersOnlyForItsOwnName)
                           {"Alph", nullptr}, {"alphas", nullptr}, {"gamma", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(variableTable.slot(c.name), c.slot);
+        EXPECT_EQ(table.slot(c.name), c.slot);
     }
-    variableTable.clear();
-    EXPECT_EQ(variableTable.slot("alpha"), nullptr);
-    StoredVariable& again = variableTable.slotFor("alpha");
-    EXPECT_EQ(variableTable.slot("Alpha"), &again);
 }
 
 TEST_F(VariableTableTest, TraversalFollowsNameOrder)
 {
     for (const char* name : {"c", "B", "ab", "a_", "a1", "a", "_a"})
-        variableFor(name);
+        variableFor(table, name);
     std::vector<std::string> keys;
-    for (const auto& [key, entry] : variableTable)
+    for (const auto& [key, entry] : table)
         keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"_a", "a", "a1", "a_", "ab", "B", "c"}));
 }

@@ -125,15 +125,12 @@ TEST(Primitives, SkipSpaceTakesTheFourBlanksOnly)
         {" \xa0", 1},
         {"\x85", 0},
     };
-    StringOutput out;
     for (const Case& c : cases) {
         SCOPED_TRACE("text \"" + c.text + "\"");
         const char* cursor = c.text.c_str();
-        tarskParser parser(cursor, out, out);
-        EXPECT_TRUE(skipSpace(cursor, &parser));
+        EXPECT_TRUE(skipSpace(cursor, nullptr));
         EXPECT_EQ(cursor - c.text.c_str(), c.skipped);
     }
-    EXPECT_EQ(out.str(), "");
 }
 
 TEST(Primitives, BlankRestLooksAheadWithoutMoving)
@@ -151,12 +148,10 @@ TEST(Primitives, BlankRestLooksAheadWithoutMoving)
         {"  4", false},
         {"\xa0", false},
     };
-    StringOutput out;
     for (const Case& c : cases) {
         SCOPED_TRACE("text \"" + c.text + "\"");
         const char* cursor = c.text.c_str();
-        tarskParser parser(cursor, out, out);
-        EXPECT_EQ(atBlankRest(cursor, &parser), c.blankRest);
+        EXPECT_EQ(atBlankRest(cursor, nullptr), c.blankRest);
         EXPECT_EQ(cursor, c.text.c_str());
     }
 }

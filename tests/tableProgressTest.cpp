@@ -13,26 +13,17 @@
 namespace tarsk {
 namespace {
 
-int progressCalls = 0;
-
-void countProgress()
+void countProgress(void* calls)
 {
-    ++progressCalls;
+    ++*static_cast<int*>(calls);
 }
 
 class TableProgressTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        variableTable.clear();
-        progressCalls = 0;
-        installTableProgress(countProgress);
-    }
-    void TearDown() override
-    {
-        installTableProgress(nullptr);
-        variableTable.clear();
-    }
+    void SetUp() override { table.reportProgressTo({countProgress, &progressCalls}); }
+
+    int progressCalls = 0;
+    VariableTable table;
 };
 
 std::string nameOf(int k)
@@ -46,14 +37,14 @@ TEST_F(TableProgressTest, GrowthOfTheNameIndexReportsProgress)
 {
     constexpr int names = 1 << 16;
     for (int k = 0; k < names; ++k)
-        storeVariable(nameOf(k), VariableEntry(nameOf(k) + "=1", 1, {}));
+        storeVariable(table, nameOf(k), VariableEntry(nameOf(k) + "=1", 1, {}));
     // The index has grown to 2^17 cells by now, and at every doubling before: the
     // cells rehashed add up to about 2^17.
     EXPECT_GE(progressCalls, (1 << 17) / static_cast<int>(progressStep) - 2);
     const int before = progressCalls;
     // The next store that needs a new cell doubles 2^17 cells: 32 steps of work.
     for (int k = names; k < names + 4; ++k)
-        storeVariable(nameOf(k), VariableEntry(nameOf(k) + "=1", 1, {}));
+        storeVariable(table, nameOf(k), VariableEntry(nameOf(k) + "=1", 1, {}));
     EXPECT_GE(progressCalls - before, (1 << 17) / static_cast<int>(progressStep) - 1);
 }
 
@@ -61,9 +52,9 @@ TEST_F(TableProgressTest, SnapshotOfManyReadersReportsProgress)
 {
     constexpr int readers = 50000;
     for (int k = 0; k < readers; ++k)
-        storeVariable(nameOf(k), VariableEntry(nameOf(k) + "=x", 0, NameSet{"x"}));
+        storeVariable(table, nameOf(k), VariableEntry(nameOf(k) + "=x", 0, NameSet{"x"}));
     progressCalls = 0;
-    const ReaderSnapshot snapshot("x");
+    const ReaderSnapshot snapshot(table, "x");
     ASSERT_EQ(snapshot.size(), static_cast<std::size_t>(readers));
     EXPECT_GE(progressCalls, readers / static_cast<int>(progressStep));
 }

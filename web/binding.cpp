@@ -6,7 +6,6 @@
 // What the runs change in the table, the table itself and the completions come out as
 // JSON; names are ASCII, and the other bytes of formulas pass through as they are, for
 // the caller to decode as UTF-8.
-#include "language/frontEndHook.h"
 #include "language/lineInput.h"
 #include "language/numberFormat.h"
 #include "language/references.h"
@@ -29,6 +28,10 @@
 #include <vector>
 
 namespace {
+
+// The page's one session, which every run goes on with.
+tarsk::Session session;
+tarsk::VariableTable& table = session.state().table;
 
 std::string input;
 std::string output;
@@ -76,7 +79,7 @@ void writeJsonRow(tarsk::TextOutput& json, const tarsk::StoredVariable& slot)
     tarsk::writeNumber(json, entry.value);
     json << "\",";
     writeJsonString(json, entry.formula);
-    json << (tarsk::isStale(entry) ? ",true]" : ",false]");
+    json << (tarsk::isStale(table, entry) ? ",true]" : ",false]");
 }
 
 // The rows of slots in the order given, as a JSON array.
@@ -124,7 +127,7 @@ Changes changes;
 // Every change the table reported, counted whether or not it could be followed.
 std::uint64_t tableChanges = 0;
 
-void noteEntered(const tarsk::StoredVariable& slot) noexcept
+void noteEntered(void*, const tarsk::StoredVariable& slot) noexcept
 {
     ++tableChanges;
     try {
@@ -134,7 +137,7 @@ void noteEntered(const tarsk::StoredVariable& slot) noexcept
     }
 }
 
-void noteStored(const tarsk::StoredVariable& slot) noexcept
+void noteStored(void*, const tarsk::StoredVariable& slot) noexcept
 {
     ++tableChanges;
     try {
@@ -147,10 +150,10 @@ void noteStored(const tarsk::StoredVariable& slot) noexcept
 // The name after slot's in table order, as JSON, or null for the last one.
 void writeJsonSuccessor(tarsk::TextOutput& json, const tarsk::StoredVariable& slot)
 {
-    auto next = tarsk::variableTable.find(slot.first);
-    if (next != tarsk::variableTable.end())
+    auto next = table.find(slot.first);
+    if (next != table.end())
         ++next;
-    if (next == tarsk::variableTable.end())
+    if (next == table.end())
         json << "null";
     else
         writeJsonString(json, next->first);
@@ -163,7 +166,7 @@ void writeJsonChanges(tarsk::TextOutput& json)
 {
     std::sort(changes.entered.begin(), changes.entered.end(), tarsk::KeyOrder());
     json << "{\"size\":";
-    writeJsonNumber(json, tarsk::variableTable.size());
+    writeJsonNumber(json, table.size());
     json << ",\"entered\":[";
     const char* separator = "";
     for (const tarsk::StoredVariable* slot : changes.entered) {
@@ -242,7 +245,7 @@ std::uint64_t changesBeforeLine = 0;
 
 // Notes the line under way, which the session abandoned, with whether it had changed the
 // table.
-void recordAbandonedLine() noexcept
+void recordAbandonedLine(void*) noexcept
 {
     if (!notingAbandoned)
         return;
@@ -258,10 +261,10 @@ void recordAbandonedLine() noexcept
 int runInput(bool withBanner, bool noteAbandoned)
 {
     notingAbandoned = noteAbandoned;
-    tarsk::watchTable({noteEntered, noteStored});
+    table.watch({noteEntered, noteStored, nullptr});
     tarsk::FrontEndHook hook;
     hook.lineAbandoned = recordAbandonedLine;
-    tarsk::installFrontEndHook(hook);
+    session.installHook(hook);
     lineEnds.clear();
     abandonedLines.clear();
     abandonedLost = false;
@@ -277,7 +280,7 @@ int runInput(bool withBanner, bool noteAbandoned)
             changesBeforeLine = tableChanges;
             return lines.next(line);
         };
-        const tarsk::SessionEnd end = tarsk::runSession(source, out);
+        const tarsk::SessionEnd end = session.run(source, out);
         abandoned = end == tarsk::SessionEnd::linesAbandoned;
         if ((end != tarsk::SessionEnd::endOfInput && !abandoned) || abandonedLost)
             return -1;
@@ -344,9 +347,9 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_table()
     changes.clear();
     tarsk::StringOutput json;
     json << "{\"size\":";
-    writeJsonNumber(json, tarsk::variableTable.size());
+    writeJsonNumber(json, table.size());
     json << ",\"rows\":";
-    writeJsonRows(json, tarsk::variableTable);
+    writeJsonRows(json, table);
     json << '}';
     return finish(json);
 }
@@ -356,7 +359,7 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_table()
 // new, which is quicker to show whole.
 EMSCRIPTEN_KEEPALIVE const char* tarsk_changes()
 {
-    if (changes.lost || changes.entered.size() * 8 > tarsk::variableTable.size())
+    if (changes.lost || changes.entered.size() * 8 > table.size())
         return tarsk_table();
     tarsk::StringOutput json;
     writeJsonChanges(json);
@@ -369,7 +372,7 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_changes()
 EMSCRIPTEN_KEEPALIVE const char* tarsk_variable()
 {
     tarsk::StringOutput json;
-    const tarsk::StoredVariable* slot = tarsk::variableTable.slot(input);
+    const tarsk::StoredVariable* slot = table.slot(input);
     if (slot == nullptr) {
         json << "null";
         return finish(json);
@@ -379,7 +382,7 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_variable()
     json << ",\"references\":";
     // Each name as the table keeps it, which may differ in letter case from the formula.
     writeJsonNames(json, slot->second.references, [](const std::string& reference) -> std::string_view {
-        const tarsk::StoredVariable* stored = tarsk::variableTable.slot(reference);
+        const tarsk::StoredVariable* stored = table.slot(reference);
         return stored != nullptr ? std::string_view(stored->first) : reference;
     });
     json << ",\"readers\":";
@@ -397,7 +400,7 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_complete(std::size_t limit)
 {
     const std::size_t start = wordStart(input);
     const std::vector<std::string> names =
-        tarsk::namesBeginningWith(std::string_view(input).substr(start));
+        session.namesBeginningWith(std::string_view(input).substr(start));
     tarsk::StringOutput json;
     json << "{\"start\":";
     writeJsonNumber(json, start);

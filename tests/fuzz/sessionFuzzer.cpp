@@ -1,7 +1,7 @@
 // A whole session per input: the fuzzer's bytes are the lines of standard input.
 //
-// Each input runs through runSession, the loop of the program itself, against an empty
-// table, with the output collected in a string. Besides crashes and sanitizer reports,
+// Each input runs through a fresh session's loop, that of the program itself, with an
+// empty table, with the output collected in a string. Besides crashes and sanitizer reports,
 // a run stops the fuzzer when the session or the table breaks a rule that holds for
 // every input: the banner comes first, every line ends in exactly one empty line, no
 // NUL reaches the output, a stored variable's formula assigns that very variable and
@@ -69,9 +69,9 @@ bool assignsItself(const std::string& key, const tarsk::FormulaText& formula)
     return *cursor == '=';
 }
 
-void checkTable()
+void checkTable(const tarsk::VariableTable& table)
 {
-    for (const auto& [key, entry] : tarsk::variableTable) {
+    for (const auto& [key, entry] : table) {
         const char* cursor = key.c_str();
         require(tarsk::scanIdentifier(cursor, nullptr) && *cursor == '\0', "every key is a name");
         if (entry.formula.empty()) {
@@ -84,14 +84,16 @@ void checkTable()
     }
 }
 
+// The output of a fresh session over input, whose table is checked after it.
 std::string runOnce(std::string_view input)
 {
-    tarsk::variableTable.clear();
+    tarsk::Session session;
     tarsk::StringOutput out;
     tarsk::LineInput lines(input);
-    require(tarsk::runSession(lines, out) == tarsk::SessionEnd::endOfInput,
+    require(session.run(lines, out) == tarsk::SessionEnd::endOfInput,
             "a session in memory ends at the end of its input");
-    require(tarsk::propagationCount == 0, "the budget of passes is reset after every line");
+    require(session.state().propagationCount == 0, "the budget of passes is reset after every line");
+    checkTable(session.state().table);
     return out.str();
 }
 
@@ -106,7 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(output.find('\0') == std::string::npos, "no NUL is written");
     require(output.size() == banner.size() || output.ends_with("\n\n"),
             "the output ends with an empty line");
-    checkTable();
     require(runOnce(input) == output, "the same input gives the same output");
     return 0;
 }

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -199,10 +200,10 @@ struct Variable {
 
 using Table = std::vector<Variable>;
 
-Table snapshot()
+Table snapshot(const tarsk::VariableTable& variables)
 {
     Table table;
-    for (const auto& [key, entry] : tarsk::variableTable) {
+    for (const auto& [key, entry] : variables) {
         Variable variable{key, std::string(entry.formula.view()), entry.value, {}, {}};
         variable.references.assign(entry.references.begin(), entry.references.end());
         for (const tarsk::StoredVariable* reader : entry.readers)
@@ -271,11 +272,10 @@ void problem(const std::string& text)
 // Each reader list holds exactly the variables whose references hold its name, in
 // table order; every name read has a slot, which the name index finds; every entry is
 // the default one or a formula with the references it reads.
-void checkConsistent(const Table& table)
+void checkConsistent(const tarsk::VariableTable& variables, const Table& table)
 {
-    for (const auto& [key, entry] : tarsk::variableTable)
-        if (tarsk::variableTable.slot(key) == nullptr ||
-            &tarsk::variableTable.slot(key)->second != &entry)
+    for (const auto& [key, entry] : variables)
+        if (variables.slot(key) == nullptr || &variables.slot(key)->second != &entry)
             problem("the name index does not find " + key);
     for (const Variable& read : table) {
         std::vector<std::string> rebuilt;
@@ -288,7 +288,7 @@ void checkConsistent(const Table& table)
     }
     for (const Variable& variable : table) {
         for (const std::string& name : variable.references)
-            if (tarsk::variableTable.slot(name) == nullptr)
+            if (variables.slot(name) == nullptr)
                 problem(variable.key + " reads " + name + ", which has no slot");
         if (variable.formula.empty()) {
             if (!variable.isDefault())
@@ -353,12 +353,13 @@ std::string readErrors()
 Run runSession(const std::vector<std::string>& lines, long failAt, bool persistent)
 {
     Run run;
-    tarsk::variableTable.clear();
     capture.restart();
     restartErrors();
     const long liveBefore = plan.live;
     {
         plan = Plan{false, failAt, persistent, 0, false, false, 0, plan.live};
+        tarsk::Session session;
+        const tarsk::VariableTable& variables = session.state().table;
         tarsk::TextOutput& out = capture;
         std::size_t next = 0;
         Table before;
@@ -367,8 +368,8 @@ Run runSession(const std::vector<std::string>& lines, long failAt, bool persiste
             plan.counting = false;
             plan.failing = false;
             if (next > 0) {
-                const Table after = snapshot();
-                checkConsistent(after);
+                const Table after = snapshot(variables);
+                checkConsistent(variables, after);
                 if (plan.failed && !checkedFailure) {
                     checkOldOrNew(before, after, lines[next - 1]);
                     checkedFailure = true;
@@ -376,15 +377,14 @@ Run runSession(const std::vector<std::string>& lines, long failAt, bool persiste
             }
             if (next == lines.size())
                 return tarsk::LineInput::Result::end;
-            before = snapshot();
+            before = snapshot(variables);
             const tarsk::LineInput::Result result = tarsk::fitLine(lines[next++], buffer);
             plan.counting = true;
             return result;
         };
-        run.end = tarsk::runSession(source, out);
+        run.end = session.run(source, out);
         plan.counting = false;
     }
-    tarsk::variableTable.clear();
     if (problems.empty() && plan.live != liveBefore)
         problem(std::to_string(plan.live - liveBefore) + " allocations never released");
     run.failed = plan.failed;
@@ -459,15 +459,17 @@ tarsk::TextOutput& discard()
     return sink;
 }
 
-void prepare(const StoreCase& store)
+// A fresh session in state, after the lines that set store up.
+tarsk::VariableTable& prepare(std::optional<tarsk::SessionState>& state, const StoreCase& store)
 {
-    tarsk::variableTable.clear();
+    state.emplace();
     for (const std::string& line : store.setup)
-        tarsk::evaluateInputLine(line.c_str(), discard(), discard());
+        tarsk::evaluateInputLine(*state, line.c_str(), discard(), discard());
+    return state->table;
 }
 
 // Whether storing failed; the store happens with the plan as it stands.
-bool store(const StoreCase& store)
+bool store(tarsk::VariableTable& table, const StoreCase& store)
 {
     tarsk::NameSet references;
     for (const std::string& name : store.references)
@@ -476,7 +478,7 @@ bool store(const StoreCase& store)
     plan.counting = true;
     bool failed = false;
     try {
-        tarsk::storeVariable(store.target, std::move(entry));
+        tarsk::storeVariable(table, store.target, std::move(entry));
     } catch (const std::bad_alloc&) {
         failed = true;
     }
@@ -505,18 +507,18 @@ void checkUnchanged(const Table& before, const Table& after, const StoreCase& st
 long failEveryStore(std::FILE* report)
 {
     long failures = 0;
+    std::optional<tarsk::SessionState> state;
     for (const StoreCase& store : storeCases()) {
-        prepare(store);
         plan = Plan{false, 0, false, 0, false, false, 0, plan.live};
-        ::store(store);
-        const Table expected = snapshot();
+        ::store(prepare(state, store), store);
+        const Table expected = snapshot(state->table);
         for (long failAt = 1;; ++failAt) {
-            prepare(store);
-            const Table before = snapshot();
+            tarsk::VariableTable& table = prepare(state, store);
+            const Table before = snapshot(table);
             plan = Plan{false, failAt, false, 0, false, false, 0, plan.live};
-            const bool failed = ::store(store);
-            const Table after = snapshot();
-            checkConsistent(after);
+            const bool failed = ::store(table, store);
+            const Table after = snapshot(table);
+            checkConsistent(table, after);
             if (failed)
                 checkUnchanged(before, after, store);
             else if (after != expected)
@@ -533,7 +535,6 @@ long failEveryStore(std::FILE* report)
             ++failures;
         }
     }
-    tarsk::variableTable.clear();
     return failures;
 }
 

@@ -1,0 +1,92 @@
+// Sessions are values: two in one process keep their own variables, their own budget of
+// passes and their own hook, whatever the other one does between their lines.
+#include "language/session.h"
+#include "language/textOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace tarsk {
+namespace {
+
+// The output of text run through session, without the banner.
+std::string run(Session& session, std::string_view text)
+{
+    StringOutput out;
+    LineInput input(text);
+    EXPECT_EQ(session.run(input, out), SessionEnd::endOfInput);
+    const std::string output = out.str();
+    return output.substr(output.find("\n\n") + 2);
+}
+
+TEST(Session, TwoSessionsKeepTheirOwnVariables)
+{
+    Session first;
+    Session second;
+    EXPECT_EQ(run(first, "x=1\ny=x+1\n"), ">> x= 1\n\n>> y= 2\n\n");
+    EXPECT_EQ(run(second, "x=10\n"), ">> x= 10\n\n");
+    EXPECT_EQ(run(first, "x=2\n!\n"), ">> x= 2\n>> y= 3\n\nx\t2 (x=2)\ny\t3 (y=x+1)\n\n");
+    EXPECT_EQ(run(second, "!\ny\n"),
+              "x\t10 (x=10)\n\ny.. y not defined (set to 0.0)\n>> = 0\n\n");
+    EXPECT_EQ(first.namesBeginningWith(""), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(second.namesBeginningWith(""), (std::vector<std::string>{"x", "y"}));
+    Session third;
+    EXPECT_EQ(run(third, "!\n"), "no variable found (try a-z)\n\n");
+}
+
+// A chain longer than the budget, in each session while the other is part way through
+// its own: each refuses its own eleventh pass and no other.
+TEST(Session, EachSessionHasItsOwnBudgetOfPasses)
+{
+    std::string chain = "a0=1\n";
+    for (int i = 1; i <= 12; ++i)
+        chain += "a" + std::to_string(i) + "=a" + std::to_string(i - 1) + "\n";
+    Session first;
+    Session second;
+    run(first, chain);
+    run(second, chain);
+    const std::string refused = run(first, "a0=2\n");
+    EXPECT_EQ(run(second, "a0=2\n"), refused);
+    EXPECT_NE(refused.find("stopped: more than 10 recursive calls"), std::string::npos);
+    EXPECT_EQ(run(first, "a12\n"), ">> = 1\n\n");
+}
+
+// The hook of one session is asked for its lines only.
+TEST(Session, EachSessionAsksItsOwnHook)
+{
+    struct Asked {
+        int stops = 0;
+        int flushes = 0;
+    };
+    Asked firstAsked;
+    Asked secondAsked;
+    auto hookOf = [](Asked& asked, bool stop) {
+        FrontEndHook hook;
+        hook.stopRequested = stop ? [](void* context) noexcept {
+            ++static_cast<Asked*>(context)->stops;
+            return true;
+        } : [](void* context) noexcept {
+            ++static_cast<Asked*>(context)->stops;
+            return false;
+        };
+        hook.flushWhenDue = [](void* context) { ++static_cast<Asked*>(context)->flushes; };
+        hook.context = &asked;
+        return hook;
+    };
+    Session first;
+    Session second;
+    first.installHook(hookOf(firstAsked, true));
+    second.installHook(hookOf(secondAsked, false));
+    EXPECT_EQ(run(first, "x=1\n"), ">> x= 1\ninterrupted\n\n");
+    EXPECT_EQ(firstAsked.stops, 1);
+    EXPECT_EQ(firstAsked.flushes, 1);
+    EXPECT_EQ(run(second, "x=1\ny=x\nx=2\n"), ">> x= 1\n\n>> y= 1\n\n>> x= 2\n>> y= 2\n\n");
+    EXPECT_EQ(secondAsked.stops, 4);
+    EXPECT_EQ(secondAsked.flushes, 4);
+    EXPECT_EQ(firstAsked.stops, 1);
+}
+
+} // namespace
+} // namespace tarsk
