@@ -1,6 +1,7 @@
 #include "numbers/exactDecimal.h"
 
 #include "numbers/ieeeDouble.h"
+#include "numbers/natural.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,118 +15,26 @@ constexpr std::uint64_t fractionMask = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t largestBits = 0x7fefffffffffffff;
 constexpr std::uint64_t infinityBits = 0x7ff0000000000000;
 
-// A whole number of up to 2,560 bits, in 32-bit limbs from the least significant: room
-// for the largest formed here, a subnormal's significand times 5^1074 (2,547 bits).
-// Comparing a literal with a double takes at most 1,300. A limb beyond the room is
-// dropped rather than written out of bounds.
-class Natural {
-public:
-    explicit Natural(std::uint64_t value)
-    {
-        for (; value != 0; value >>= 32)
-            push(static_cast<std::uint32_t>(value));
-    }
-
-    bool isZero() const { return size_ == 0; }
-
-    // this = this * factor + addend
-    void multiplyAdd(std::uint32_t factor, std::uint32_t addend = 0)
-    {
-        std::uint64_t carry = addend;
-        for (int i = 0; i < size_; ++i) {
-            carry += std::uint64_t{limbs_[i]} * factor;
-            limbs_[i] = static_cast<std::uint32_t>(carry);
-            carry >>= 32;
-        }
-        if (carry != 0)
-            push(static_cast<std::uint32_t>(carry));
-    }
-
-    // this = this * base^exponent, in factors that each fit a limb
-    void multiplyByPower(std::uint32_t base, int exponent)
-    {
-        while (exponent > 0) {
-            std::uint32_t factor = 1;
-            for (; exponent > 0 && factor <= UINT32_MAX / base; --exponent)
-                factor *= base;
-            multiplyAdd(factor);
-        }
-    }
-
-    // this = this * 2^bits, the limbs moved from the top down so that none is read
-    // after it has been written
-    void shiftLeft(int bits)
-    {
-        const int limbShift = bits / 32;
-        const int bitShift = bits % 32;
-        for (int i = size_; i >= 0; --i) {
-            const std::uint64_t high = i < size_ ? limbs_[i] : 0;
-            const std::uint64_t low = i > 0 && bitShift != 0 ? limbs_[i - 1] >> (32 - bitShift) : 0;
-            if (i + limbShift < capacity)
-                limbs_[i + limbShift] = static_cast<std::uint32_t>(high << bitShift | low);
-        }
-        std::fill(limbs_, limbs_ + std::min(limbShift, capacity), 0u);
-        size_ = std::min(size_ + limbShift + 1, capacity);
-        trim();
-    }
-
-    // this = this / divisor; returns the remainder
-    std::uint32_t divide(std::uint32_t divisor)
-    {
-        std::uint64_t rest = 0;
-        for (int i = size_ - 1; i >= 0; --i) {
-            rest = rest << 32 | limbs_[i];
-            limbs_[i] = static_cast<std::uint32_t>(rest / divisor);
-            rest %= divisor;
-        }
-        trim();
-        return static_cast<std::uint32_t>(rest);
-    }
-
-    // -1, 0 or 1 as a is less than, equal to or greater than b
-    friend int compare(const Natural& a, const Natural& b)
-    {
-        if (a.size_ != b.size_)
-            return a.size_ < b.size_ ? -1 : 1;
-        for (int i = a.size_ - 1; i >= 0; --i) {
-            if (a.limbs_[i] != b.limbs_[i])
-                return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
-        }
-        return 0;
-    }
-
-private:
-    static constexpr int capacity = 80;
-
-    void push(std::uint32_t limb)
-    {
-        if (size_ < capacity)
-            limbs_[size_++] = limb;
-    }
-
-    void trim()
-    {
-        while (size_ > 0 && limbs_[size_ - 1] == 0)
-            --size_;
-    }
-
-    std::uint32_t limbs_[capacity] = {};
-    int size_ = 0;
-};
+// Room for every whole number formed here: a subnormal's significand times 5^1074
+// (2,547 bits) in writing, and in reading a literal's kept digits (below 10^770, 2,558
+// bits) against a midpoint within a factor of two of them, the powers of two of both
+// sides cancelled.
+using Whole = Natural<2624>;
 
 // ---- Reading -----------------------------------------------------------------------
 
 // A literal as digits * 10^exponent, digits from its first nonzero digit on, of which
-// the first 19 are head.
+// the first 19 are head. Counts of digits are as wide as any text in memory can be long.
 struct Literal {
-    int digitCount = 0;
+    std::int64_t digitCount = 0;
     std::uint64_t head = 0;
-    int exponent = 0;
+    std::int64_t exponent = 0;
 };
 
-// Exponent digits beyond this change nothing: every literal whose exponent is larger in
-// magnitude is infinite or zero.
-constexpr int exponentCap = 100000;
+// The exponent as written is taken no further than this: far beyond every length of
+// digits in memory, whatever it is added to is still infinite or zero, and ten times it
+// still fits an int64.
+constexpr std::int64_t exponentCap = std::int64_t{1} << 59;
 
 Literal parseLiteral(const char* cursor, const char* last)
 {
@@ -149,23 +58,61 @@ Literal parseLiteral(const char* cursor, const char* last)
     const bool negative = cursor != last && *cursor == '-';
     if (cursor != last && (*cursor == '+' || *cursor == '-'))
         ++cursor;
-    int written = 0;
+    std::int64_t written = 0;
     for (; cursor != last; ++cursor)
         written = std::min(written * 10 + (*cursor - '0'), exponentCap);
     literal.exponent += negative ? -written : written;
     return literal;
 }
 
-// All the digits of the literal at cursor, as one whole number: what the rounding is
-// decided on where the estimate does not do.
-Natural digitsOf(const char* cursor, const char* last)
+// Significant digits kept of a longer literal, the rest standing in as one digit 1 after
+// them when any of them is not 0. A midpoint between two doubles has at most 768
+// significant digits, so it lies on the grid of the last kept digit, or far below the
+// literal: the literal and the kept digits with that 1 lie on the same side of it, and
+// are equal to it only together.
+constexpr int keptDigits = 769;
+
+// The literal's digits as a whole number, the exponent of its last digit with them.
+struct Digits {
+    Whole whole;
+    int exponent;
+};
+
+// The significant digits of the literal at cursor, as many as keptDigits says, in
+// groups of up to nine: what the rounding is decided on where the estimate does not do.
+Digits digitsOf(const char* cursor, const char* last, const Literal& literal)
 {
-    Natural digits(0);
-    for (; cursor != last && *cursor != 'e' && *cursor != 'E'; ++cursor) {
-        if (*cursor != '.')
-            digits.multiplyAdd(10, static_cast<std::uint32_t>(*cursor - '0'));
+    Whole whole(0);
+    int taken = 0;
+    std::uint32_t group = 0;
+    std::uint32_t scale = 1;
+    bool droppedNonzero = false;
+    for (; cursor != last && *cursor != 'e' && *cursor != 'E' && !droppedNonzero; ++cursor) {
+        const auto digit = static_cast<std::uint32_t>(*cursor - '0');
+        if (*cursor == '.' || (digit == 0 && taken == 0))
+            continue;
+        if (taken == keptDigits) {
+            droppedNonzero = digit != 0;
+            continue;
+        }
+        ++taken;
+        group = group * 10 + digit;
+        scale *= 10;
+        if (scale == 1000000000) {
+            whole.multiplyAdd(scale, group);
+            group = 0;
+            scale = 1;
+        }
     }
-    return digits;
+    if (droppedNonzero) {
+        group = group * 10 + 1;
+        scale *= 10;
+    }
+    if (scale > 1)
+        whole.multiplyAdd(scale, group);
+    // The literal lies in [10^(magnitude - 1), 10^magnitude), which the caller bounds.
+    const auto magnitude = static_cast<int>(literal.digitCount + literal.exponent);
+    return {whole, magnitude - taken - (droppedNonzero ? 1 : 0)};
 }
 
 // head * 10^exponent in steps by exact powers of ten, each rounding once: within a few
@@ -184,30 +131,31 @@ double estimate(std::uint64_t head, int exponent)
 
 // The sign of digits * 10^exponent - m, m the midpoint between the finite double with
 // these bits and the next double up: (2s + 1) * 2^(q - 1) for the double s * 2^q, s its
-// significand.
-int compareWithMidpoint(const Natural& digits, int exponent, std::uint64_t bits)
+// significand. 10^exponent is 5^exponent 2^exponent, and the powers of two of the two
+// sides cancel down to one side's.
+int compareWithMidpoint(const Whole& digits, int exponent, std::uint64_t bits)
 {
     const std::uint64_t field = bits >> 52;
     const std::uint64_t significand =
         field == 0 ? bits : (bits & fractionMask) | (std::uint64_t{1} << 52);
     const int half = (field == 0 ? -1074 : static_cast<int>(field) - 1075) - 1;
-    Natural text = digits;
-    Natural midpoint(2 * significand + 1);
+    Whole text = digits;
+    Whole midpoint(2 * significand + 1);
     if (exponent >= 0)
-        text.multiplyByPower(10, exponent);
+        text.multiplyByPower(5, exponent);
     else
-        midpoint.multiplyByPower(10, -exponent);
-    if (half >= 0)
-        midpoint.shiftLeft(half);
+        midpoint.multiplyByPower(5, -exponent);
+    if (half >= exponent)
+        midpoint.shiftLeft(half - exponent);
     else
-        text.shiftLeft(-half);
+        text.shiftLeft(exponent - half);
     return compare(text, midpoint);
 }
 
 // The bits of the double nearest to digits * 10^exponent, ties to even, found by
 // stepping from the estimate to the neighbour on the literal's side of a midpoint until
 // neither midpoint around the candidate is passed. The steps go one way only.
-std::uint64_t nearestBits(const Natural& digits, int exponent, double guess)
+std::uint64_t nearestBits(const Whole& digits, int exponent, double guess)
 {
     std::uint64_t bits = std::min(bitsOf(guess), largestBits);
     while (bits != infinityBits) {
@@ -282,18 +230,19 @@ double readDecimalExactly(const char* first, const char* last)
     if (literal.digitCount == 0)
         return 0.0;
     // The literal lies in [10^(magnitude - 1), 10^magnitude).
-    const int magnitude = literal.digitCount + literal.exponent;
+    const std::int64_t magnitude = literal.digitCount + literal.exponent;
     if (magnitude > 310)
         return fromBits(infinityBits);
     if (magnitude < -323)
         return 0.0;
-    const int headExponent = literal.exponent + std::max(literal.digitCount - 19, 0);
+    const int headCount = static_cast<int>(std::min<std::int64_t>(literal.digitCount, 19));
+    const int headExponent = static_cast<int>(magnitude) - headCount;
     // Where the literal and its power of ten are both doubles, one operation rounds it.
     if (roundsOnce && literal.digitCount <= 19 && literal.head <= std::uint64_t{1} << 53
         && headExponent >= -22 && headExponent <= 22)
         return estimate(literal.head, headExponent);
-    return fromBits(nearestBits(digitsOf(first, last), literal.exponent,
-                                estimate(literal.head, headExponent)));
+    const Digits digits = digitsOf(first, last, literal);
+    return fromBits(nearestBits(digits.whole, digits.exponent, estimate(literal.head, headExponent)));
 }
 
 char* writeDecimalExactly(char* out, double value, int precision)
@@ -312,7 +261,7 @@ char* writeDecimalExactly(char* out, double value, int precision)
         field == 0 ? bits : (bits & fractionMask) | (std::uint64_t{1} << 52);
     const int q = field == 0 ? -1074 : static_cast<int>(field) - 1075;
     // value = whole * 10^scale exactly: s * 2^q = s * 5^-q * 10^q for a negative q.
-    Natural whole(significand);
+    Whole whole(significand);
     int scale = 0;
     if (q >= 0) {
         whole.shiftLeft(q);

@@ -100,6 +100,47 @@ TEST(ExactDecimalTest, AgreesOnRandomDoubles)
     }
 }
 
+// Literals longer than the 768 significant digits a midpoint between two doubles can
+// have: digits far past a midpoint, long runs of zeros before the first significant
+// digit or after the last, and exponents that a long run of digits takes back.
+TEST(ExactDecimalTest, ReadsLongLiterals)
+{
+    const std::string zeros(100000, '0');
+    const std::string sevens(5000, '7');
+    // The digits of 2^-1075 * 10^324, all 753 of them.
+    const std::string leastMidpoint =
+        "2.4703282292062327208828439643411068618252990130716238221279284125033775363510437593"
+        "264991818081799618989828234772285886546332835517796989819938739800539093906315035659"
+        "515570226392290858392449105184435931802849936536152500319370457678249219365623669863"
+        "658480757001585769269903706311928279558551332927834338409351978015531246597263579574"
+        "622766465272827220056374006485499977096599470454020828166226237857393450736339007967"
+        "761930577506740176324673600968951340535537458516661134223766678604162159680461914467"
+        "291840300530057530849048765391711386591646239524912623653881879636239373280423891018"
+        "672348497668235089863388587925628302755995657524455507255189313690836254779186948667"
+        "994968324049705821028513185451396213837722826145437693412532098591327667236328125";
+    const std::string cases[] = {
+        "0." + zeros + "1e100005", "0." + zeros + "1e100001", "0." + zeros + "1e-223",
+        "1" + zeros + "e-100000", zeros + "1.5", "1" + zeros + "e-99700",
+        "1" + zeros + "e-100310", "1" + zeros + "e-100330", "1." + sevens + "e-3",
+        sevens + "e-5000", sevens + "e-4690", "0." + sevens + "e-320",
+        // 2^-1075, the midpoint between 0 and the least subnormal, exactly: to 0; with
+        // a 1 at its 100,000th digit after the last: to the least subnormal.
+        leastMidpoint + "e-324", leastMidpoint + zeros + "1e-324",
+    };
+    for (const std::string& text : cases)
+        expectSameDouble(read(text), std::strtod(text.c_str(), nullptr), text.substr(0, 40));
+}
+
+// The midpoint between the double with these bits and the next one up, all its digits,
+// as "%.1100Le" writes them: in a long double of 64 bits or more the midpoint is exact.
+std::string exactMidpoint(std::uint64_t bits)
+{
+    char exact[1200];
+    std::snprintf(exact, sizeof exact, "%.1100Le",
+                  (static_cast<long double>(fromBits(bits)) + fromBits(bits + 1)) / 2);
+    return exact;
+}
+
 // The exact midpoint between a random double and the next one up, cut to at most 56
 // digits and then nudged by one in its last digit either way: literals just below,
 // at or just above the point where the rounding turns.
@@ -110,14 +151,7 @@ TEST(ExactDecimalTest, AgreesNextToMidpoints)
     std::mt19937_64 random(31415926);
     std::uniform_int_distribution<int> lengths(17, 56);
     for (int i = 0; i < 20000; ++i) {
-        const std::uint64_t bits = random() % 0x7fefffffffffffff;
-        const double low = fromBits(bits);
-        const double high = fromBits(bits + 1);
-        // In a long double of 64 bits or more, the midpoint is exact, and so are its 800
-        // digits.
-        char exact[1000];
-        std::snprintf(exact, sizeof exact, "%.800Le", (static_cast<long double>(low) + high) / 2);
-        const std::string all(exact);
+        const std::string all = exactMidpoint(random() % 0x7fefffffffffffff);
         const std::string::size_type mark = all.find('e');
         const std::string exponent = all.substr(mark);
         std::string digits = all.substr(0, 1) + all.substr(2, mark - 2);
@@ -130,6 +164,33 @@ TEST(ExactDecimalTest, AgreesNextToMidpoints)
                 --text.back();
             text = text.substr(0, 1) + "." + text.substr(1) + exponent;
             ASSERT_LE(text.size(), 63u);
+            expectSameDouble(read(text), std::strtod(text.c_str(), nullptr), text);
+        }
+    }
+}
+
+// The exact midpoint between a random double and the next one up, all its digits (up
+// to 768), then zeros, then a digit 1 or not, then its exponent: ties
+// that go to the even neighbour, and literals above the tie only by a last digit that
+// lies past every digit of the midpoint.
+TEST(ExactDecimalTest, AgreesOnWholeMidpoints)
+{
+    if (std::numeric_limits<long double>::digits < 54)
+        GTEST_SKIP() << "a long double cannot hold the midpoint between two doubles";
+    std::mt19937_64 random(27011);
+    std::uniform_int_distribution<int> zeroRuns(0, 1200);
+    for (int i = 0; i < 2000; ++i) {
+        // Half of them subnormal or near the least normal double, where midpoints have
+        // the most digits.
+        const std::string all =
+            exactMidpoint(i % 2 == 0 ? random() % 0x7fefffffffffffff : random() % 0x0030000000000000);
+        const std::string::size_type mark = all.find('e');
+        const std::string exponent = all.substr(mark);
+        std::string digits = all.substr(0, mark);
+        digits.erase(digits.find_last_not_of('0') + 1);
+        for (const bool above : {false, true}) {
+            const std::string text = digits + std::string(static_cast<std::size_t>(zeroRuns(random)), '0')
+                + (above ? "1" : "") + exponent;
             expectSameDouble(read(text), std::strtod(text.c_str(), nullptr), text);
         }
     }
