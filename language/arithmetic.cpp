@@ -100,7 +100,7 @@ bool parsePower(Cursor cursor, tarskParser* parser)
     parseFactor(cursor, parser);
     double exponent = parser->value;
     if (base <= 0 && exponent < 0 && std::floor(exponent) != exponent) {
-        parser->warn(cursor, "sqrt of negative value illegal");
+        parser->warn(cursor, DiagnosticId::fractionalPowerOfNegative);
         exponent = std::floor(exponent);
     }
     parser->value = power(base, exponent);
@@ -119,14 +119,14 @@ bool parseFactor(Cursor cursor, tarskParser* parser)
         if (!parseNumber(cursor, parser)) {
             cursor = start;
             if (!matchChar(cursor, '('))
-                parser->fail(start, "identifier, number or '(' expected");
+                parser->fail(start, DiagnosticId::operandExpected);
             if (!roomToNest(parser->session.stackFloor))
-                parser->fail(start, "expression nested too deeply");
+                parser->fail(start, DiagnosticId::nestedTooDeeply);
             skipSpace(cursor, parser);
             parseSum(cursor, parser);
             skipSpace(cursor, parser);
             if (!matchChar(cursor, ')'))
-                parser->fail(start, "closing ')' missing");
+                parser->fail(start, DiagnosticId::closingBracketMissing);
         }
     }
     if (sign == '-')
@@ -142,7 +142,7 @@ bool parseNumber(Cursor cursor, tarskParser* parser)
     if (!scanNumber(cursor, parser))
         return false;
     if (cursor - start > maxLiteral)
-        parser->fail(cursor, "number too long");
+        parser->fail(cursor, DiagnosticId::numberTooLong);
     parser->value = readDecimal(start, cursor);
     return true;
 }
@@ -156,7 +156,7 @@ bool scanNumber(Cursor cursor, tarskParser* parser)
     count += scanDigits(cursor);
     if (count == 0) {
         if (point)
-            parser->fail(start, "number without digits");
+            parser->fail(start, DiagnosticId::numberWithoutDigits);
         cursor = start;
         return false;
     }
@@ -164,7 +164,7 @@ bool scanNumber(Cursor cursor, tarskParser* parser)
     if (matchAnyOf(cursor, 'e', 'E')) {
         matchAnyOf(cursor, '+', '-');
         if (scanDigits(cursor) == 0)
-            parser->fail(cursor, "exponent without digits");
+            parser->fail(cursor, DiagnosticId::exponentWithoutDigits);
     }
     return true;
 }

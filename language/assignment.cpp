@@ -29,13 +29,13 @@ bool tarskParser::checkResult(const char* position, double& result)
 {
     constexpr double largest = std::numeric_limits<double>::max();
     if (std::isnan(result)) {
-        warn(position, "result is not a number");
+        warn(position, DiagnosticId::notANumber);
         result = 0.0;
     } else if (std::isinf(result) && result < 0) {
-        warn(position, "floating point underflow (=-DBL_MAX)");
+        warn(position, DiagnosticId::underflow);
         result = -largest;
     } else if (std::isinf(result)) {
-        warn(position, "floating point overflow (=DBL_MAX)");
+        warn(position, DiagnosticId::overflow);
         result = largest;
     } else {
         return false;

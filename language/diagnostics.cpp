@@ -8,6 +8,7 @@
 // end inside a UTF-8 character, which a terminal would show as a replacement sign, the
 // excerpt on a marked stream goes on to the character's end. Unmarked streams get
 // exactly the bytes as they are.
+#include "language/sessionState.h"
 #include "language/tarskParser.h"
 
 namespace tarsk {
@@ -78,7 +79,7 @@ void writeColumn(TextOutput& err, std::size_t column)
 
 } // namespace
 
-void tarskParser::printDiagnostic(const char* position, std::string_view message)
+void tarskParser::printDiagnostic(const char* position, DiagnosticId id, std::string_view subject)
 {
     writeColumn(err, static_cast<std::size_t>(position - lineStart));
     std::size_t excerpt = 0;
@@ -88,18 +89,26 @@ void tarskParser::printDiagnostic(const char* position, std::string_view message
         writeWithCarets(err, position, wholeCharacters(position, excerpt));
     else
         err.write(position, excerpt);
-    err << ".. " << message << '\n';
+    err << ".. " << subject << kindOf(id).text << '\n';
 }
 
-bool tarskParser::warn(const char* position, std::string_view message)
+void tarskParser::report(const char* position, DiagnosticId id, std::string_view subject)
 {
-    printDiagnostic(position, message);
+    printDiagnostic(position, id, subject);
+    const auto column = static_cast<std::size_t>(position - lineStart);
+    session.noteDiagnostic(variable, column, id, subject);
+}
+
+bool tarskParser::warn(const char* position, DiagnosticId id, std::string_view subject)
+{
+    report(position, id, subject);
     return true;
 }
 
-bool tarskParser::fail(const char* position, std::string_view message)
+bool tarskParser::fail(const char* position, DiagnosticId id)
 {
-    printDiagnostic(position, message);
+    failedAt = position;
+    failure = id;
     throw tarskParserException();
 }
 

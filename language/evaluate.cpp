@@ -23,15 +23,18 @@ bool evaluateInputLine(SessionState& session, const char* line, TextOutput& out,
     return evaluated;
 }
 
-void evaluateLine(SessionState& session, const char* line, TextOutput& out, TextOutput& err)
+void evaluateLine(SessionState& session, const char* line, TextOutput& out, TextOutput& err,
+                  const std::string* variable)
 {
     const char* cursor = line;
     tarskParser parser(session, cursor, out, err);
+    parser.variable = variable;
     out.precision(16);
     try {
         parseStatement(cursor, &parser);
     } catch (const tarskParser::tarskParserException&) {
-        // Its diagnostic has been written; the evaluation of this text ends here.
+        // The evaluation of this text ends here, with the diagnostic that fail recorded.
+        parser.report(parser.failedAt, parser.failure);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "language/textOutput.h"
 
+#include <string>
+
 namespace tarsk {
 
 struct SessionState;
@@ -13,7 +15,9 @@ struct SessionState;
 bool evaluateInputLine(SessionState& session, const char* line, TextOutput& out, TextOutput& err);
 
 // Evaluates one NUL-terminated text as a statement with a parser of its own; a fatal
-// diagnostic ends this evaluation only.
-void evaluateLine(SessionState& session, const char* line, TextOutput& out, TextOutput& err);
+// diagnostic ends this evaluation only. variable names the variable whose stored
+// formula the text is, null for the typed line.
+void evaluateLine(SessionState& session, const char* line, TextOutput& out, TextOutput& err,
+                  const std::string* variable = nullptr);
 
 } // namespace tarsk

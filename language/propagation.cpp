@@ -10,11 +10,11 @@ namespace tarsk {
 
 namespace {
 
-// What a refused pass prints; one constant, as it may be printed for most of a long
-// pass, and one that allocates nothing before the program starts, when an allocation
-// that fails could not even be reported.
-constexpr std::string_view refusal = "stopped: more than 10 recursive calls \n";
-static_assert(propagationBudget == 10, "the notice names the budget");
+// What a refused pass prints after its message; the row has no column and no excerpt.
+constexpr std::string_view afterRefusal = " \n";
+static_assert(kindOf(DiagnosticId::passesRefused).text.ends_with(" 10 recursive calls") &&
+                  propagationBudget == 10,
+              "the notice names the budget");
 
 } // namespace
 
@@ -23,7 +23,9 @@ void propagateChange(std::string changedName, tarskParser* parser)
     SessionState& session = parser->session;
     const int pass = session.propagationCount++;
     if (pass >= propagationBudget) {
-        parser->err << refusal;
+        parser->err << kindOf(DiagnosticId::passesRefused).text << afterRefusal;
+        // It stands at the start of the formula whose store made the pass.
+        session.noteDiagnostic(parser->variable, 0, DiagnosticId::passesRefused, {});
         return;
     }
     const ReaderSnapshot readers(session.table, changedName);
@@ -31,7 +33,8 @@ void propagateChange(std::string changedName, tarskParser* parser)
         if (session.stopRequested())
             return;
         session.flushWhenDue();
-        evaluateLine(session, readers.prepare(i), parser->out, parser->err);
+        const char* formula = readers.prepare(i);
+        evaluateLine(session, formula, parser->out, parser->err, &readers.nameAt(i));
     }
 }
 

@@ -27,7 +27,7 @@ namespace {
     VariableTable& table = parser->session.table;
     const VariableEntry* entry = findVariable(table, name);
     if (entry == nullptr) {
-        parser->warn(start, std::string(name) + " not defined (set to 0.0)");
+        parser->warn(start, DiagnosticId::notDefined, name);
         entry = &variableFor(table, name);
     }
     parser->value = entry->value;

@@ -22,7 +22,7 @@ constexpr std::string_view interruptNotice = "interrupted\n";
 void reportLongLine(SessionState& session, const char* line, TextOutput& out)
 {
     tarskParser parser(session, line, out, out);
-    parser.printDiagnostic(line, "line too long (more than 1047 characters)");
+    parser.report(line, DiagnosticId::lineTooLong);
 }
 
 // What the abandoned line wrote goes out before the notice. Nothing here allocates.
@@ -44,9 +44,13 @@ SessionEnd Session::run(const LineSource& nextLine, TextOutput& out)
 {
     out << banner;
     LineBuffer& line = state_.line;
+    state_.lineNumber = 0;
+    state_.diagnostics.clear();
+    state_.diagnosticsLost = false;
     bool abandoned = false;
     for (;;) {
         const LineInput::Result read = nextLine(line);
+        ++state_.lineNumber;
         if (read == LineInput::Result::end)
             break;
         if (read == LineInput::Result::error)

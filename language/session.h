@@ -4,6 +4,7 @@
 // of them may live in one process side by side.
 #pragma once
 
+#include "language/diagnostic.h"
 #include "language/frontEndHook.h"
 #include "language/lineInput.h"
 #include "language/sessionState.h"
@@ -43,6 +44,17 @@ public:
 
     // The same over any source of lines, such as the line editor at a terminal.
     SessionEnd run(const LineSource& nextLine, TextOutput& out);
+
+    // Whether the runs from now on keep their diagnostics as values; off until asked.
+    void collectDiagnostics(bool on) noexcept { state_.collectingDiagnostics = on; }
+
+    // The diagnostics of the last run, in the order they were printed, when the session
+    // collects them: each with its line in the run, counted from 1.
+    const std::vector<Diagnostic>& diagnostics() const noexcept { return state_.diagnostics; }
+
+    // False when memory ran out for keeping one of the last run's diagnostics, which
+    // were all printed nonetheless.
+    bool diagnosticsComplete() const noexcept { return !state_.diagnosticsLost; }
 
     // The names of the session's variables that begin with prefix in any letter case, in
     // the table's order; every name when prefix is empty.

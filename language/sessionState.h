@@ -6,11 +6,16 @@
 // (language/session.h).
 #pragma once
 
+#include "language/diagnostic.h"
 #include "language/frontEndHook.h"
 #include "language/lineInput.h"
 #include "table/variableTable.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace tarsk {
 
@@ -28,8 +33,15 @@ struct SessionState {
     std::uintptr_t stackFloor = 0;
     // The front end's hook, which the table's long stretches of work ask too.
     FrontEndHook hook;
-    // The line being evaluated, as the session loop reads it.
+    // The line being evaluated, as the session loop reads it, and its number in the
+    // run, counted from 1.
     LineBuffer line;
+    std::size_t lineNumber = 0;
+    // Whether the diagnostics of a run are kept as values, those kept, and whether one
+    // could not be kept for want of memory.
+    bool collectingDiagnostics = false;
+    std::vector<Diagnostic> diagnostics;
+    bool diagnosticsLost = false;
 
     void installHook(const FrontEndHook& next) noexcept
     {
@@ -48,6 +60,21 @@ struct SessionState {
     {
         if (hook.flushWhenDue != nullptr)
             hook.flushWhenDue(hook.context);
+    }
+
+    // Keeps a diagnostic of the current line as a value, when the session collects them.
+    // Never fails: one that finds no memory is noted as lost.
+    void noteDiagnostic(const std::string* variable, std::size_t column, DiagnosticId id,
+                        std::string_view subject) noexcept
+    {
+        if (!collectingDiagnostics)
+            return;
+        try {
+            diagnostics.push_back({lineNumber, variable != nullptr ? *variable : std::string(),
+                                   column, id, std::string(subject)});
+        } catch (...) {
+            diagnosticsLost = true;
+        }
     }
 
     // Tells the front end that the session abandoned the line under way.

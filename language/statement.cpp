@@ -22,7 +22,7 @@ bool parseStatement(Cursor cursor, tarskParser* parser)
     }
     skipSpace(cursor, parser);
     if (!matchChar(cursor, '\0'))
-        parser->fail(cursor, "end of input expected");
+        parser->fail(cursor, DiagnosticId::endOfInputExpected);
     return true;
 }
 

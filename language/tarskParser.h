@@ -5,11 +5,13 @@
 // the cursor (a reference to a pointer into the NUL-terminated text) and the parser of
 // that text; it returns true when it matched, leaving the cursor after what it consumed
 // and any number in `value`, and false with the cursor back where it was. A fatal
-// problem prints its diagnostic and throws tarskParserException, caught once per text.
+// problem records where it stands and which it is (language/diagnostic.h) and throws
+// tarskParserException, caught once per text, where the diagnostic is reported.
 // One tarskParser lives for one evaluation of one text; nested evaluations of stored
 // formulas each get their own. Through it the rules reach the state of their session.
 #pragma once
 
+#include "language/diagnostic.h"
 #include "language/textOutput.h"
 #include "table/names.h"
 
@@ -26,7 +28,7 @@ using Cursor = const char*&;
 
 class tarskParser {
 public:
-    // Thrown by fail, after its diagnostic line has been written; carries nothing.
+    // Thrown by fail, after it recorded its diagnostic in the parser; carries nothing.
     struct tarskParserException : std::exception {
         ~tarskParserException() override = default;
     };
@@ -39,6 +41,11 @@ public:
     NameSet references;
     std::string listRange[2];
     const char* const lineStart;
+    // The variable whose stored formula the text is; null for the typed line.
+    const std::string* variable = nullptr;
+    // Where fail stood and which diagnostic it recorded.
+    const char* failedAt = nullptr;
+    DiagnosticId failure = DiagnosticId::endOfInputExpected;
 
     // The text starts at the cursor's current position; the cursor does not move.
     tarskParser(SessionState& session, const char* cursor, TextOutput& out, TextOutput& err)
@@ -49,14 +56,18 @@ public:
     tarskParser& operator=(const tarskParser&) = delete;
 
     // Writes one diagnostic line on err: the position's column in spaces, up to three
-    // characters from the position, ".. " and the message.
-    void printDiagnostic(const char* position, std::string_view message);
+    // characters from the position, ".. ", the subject and the message of id.
+    void printDiagnostic(const char* position, DiagnosticId id, std::string_view subject = {});
 
-    // Prints the diagnostic and returns true; the caller goes on with a substitute.
-    bool warn(const char* position, std::string_view message);
+    // Prints the diagnostic and gives it to the session (language/sessionState.h).
+    void report(const char* position, DiagnosticId id, std::string_view subject = {});
 
-    // Prints the diagnostic and throws tarskParserException; never returns.
-    [[noreturn]] bool fail(const char* position, std::string_view message);
+    // Reports the warning and returns true; the caller goes on with a substitute.
+    bool warn(const char* position, DiagnosticId id, std::string_view subject = {});
+
+    // Records the error and throws tarskParserException; never returns. evaluateLine
+    // reports it.
+    [[noreturn]] bool fail(const char* position, DiagnosticId id);
 
     // Replaces a NaN by 0 and an infinity by the largest finite double of its sign,
     // warning at the position; true when the value was replaced.

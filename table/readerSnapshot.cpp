@@ -61,4 +61,9 @@ const char* ReaderSnapshot::prepare(std::size_t i) const noexcept
     return readers_[i].formula.c_str();
 }
 
+const std::string& ReaderSnapshot::nameAt(std::size_t i) const noexcept
+{
+    return readers_[i].slot->first;
+}
+
 } // namespace tarsk

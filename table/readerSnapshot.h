@@ -13,6 +13,7 @@
 #include "table/readers.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     // The text of the formula at position i, about to be evaluated: its slot is made the
     // table's expected slot, and the memory of the formulas a few places on is asked for.
     const char* prepare(std::size_t i) const noexcept;
+
+    // The name of the variable at position i, as the table keeps it.
+    const std::string& nameAt(std::size_t i) const noexcept;
 
 private:
     struct Reader {

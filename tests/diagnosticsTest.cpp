@@ -17,7 +17,8 @@ struct Case {
     std::string line;
 };
 
-// Prints the diagnostic "m" of each case, on a stream marked as a terminal or not.
+// Prints a diagnostic of subject "m" for each case, on a stream marked as a terminal or
+// not: each case's line ends in ".. m" and the catalogue's text after the subject.
 template <std::size_t count>
 void expectLines(const Case (&cases)[count], bool terminal)
 {
@@ -30,8 +31,9 @@ void expectLines(const Case (&cases)[count], bool terminal)
         const char* cursor = c.text.c_str();
         SessionState session;
         tarskParser parser(session, cursor, out, err);
-        parser.printDiagnostic(c.text.c_str() + c.offset, "m");
-        EXPECT_EQ(err.str(), c.line);
+        parser.printDiagnostic(c.text.c_str() + c.offset, DiagnosticId::notDefined, "m");
+        const std::string_view text = kindOf(DiagnosticId::notDefined).text;
+        EXPECT_EQ(err.str(), c.line.substr(0, c.line.size() - 1) + std::string(text) + "\n");
         EXPECT_EQ(out.str(), "");
         EXPECT_EQ(cursor, c.text.c_str());
     }
@@ -98,7 +100,9 @@ TEST(Diagnostics, WholeCharactersOnATerminal)
     expectLines(cases, true);
 }
 
-TEST(Diagnostics, WarnReturnsAndFailThrowsAfterOneLine)
+// A warning is printed where it is met and evaluation goes on; an error is recorded
+// where it is met and printed once, when the evaluation of its text ends.
+TEST(Diagnostics, WarnPrintsAtOnceAndFailRecordsForTheEvaluation)
 {
     const std::string text = "3 4";
     StringOutput out;
@@ -106,12 +110,15 @@ TEST(Diagnostics, WarnReturnsAndFailThrowsAfterOneLine)
     SessionState session;
     tarskParser parser(session, text.c_str(), out, err);
 
-    EXPECT_TRUE(parser.warn(text.c_str() + 2, "first"));
-    EXPECT_EQ(err.str(), "  4.. first\n");
+    EXPECT_TRUE(parser.warn(text.c_str() + 2, DiagnosticId::overflow));
+    EXPECT_EQ(err.str(), "  4.. floating point overflow (=DBL_MAX)\n");
 
     err.clear();
-    EXPECT_THROW(parser.fail(text.c_str(), "second"), tarskParser::tarskParserException);
-    EXPECT_EQ(err.str(), "3 4.. second\n");
+    EXPECT_THROW(parser.fail(text.c_str() + 1, DiagnosticId::closingBracketMissing),
+                 tarskParser::tarskParserException);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(parser.failedAt, text.c_str() + 1);
+    EXPECT_EQ(parser.failure, DiagnosticId::closingBracketMissing);
     EXPECT_EQ(out.str(), "");
 }
 

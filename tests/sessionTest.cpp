@@ -88,5 +88,75 @@ TEST(Session, EachSessionAsksItsOwnHook)
     EXPECT_EQ(firstAsked.stops, 1);
 }
 
+struct Expected {
+    std::size_t line;
+    std::string variable;
+    std::size_t column;
+    Severity severity;
+    std::string message;
+    bool operator==(const Expected&) const = default;
+};
+
+std::vector<Expected> diagnosticsOf(const Session& session)
+{
+    std::vector<Expected> found;
+    for (const Diagnostic& d : session.diagnostics())
+        found.push_back({d.line, d.variable, d.column, d.severity(), d.message()});
+    return found;
+}
+
+// Each diagnostic of a run comes as a value: its line in the run, the variable whose
+// formula it stands in (none for the typed line), its column in that text, its severity
+// and its message; the printed output is the same whether they are collected or not.
+TEST(Session, DiagnosticsComeAsValuesOfTheLastRun)
+{
+    const std::string text = "x=1\n"
+                             "y = x+zz\n"
+                             "3 4\n"
+                             "w=1/q\n"
+                             "(1\n" +
+                             std::string(1100, '1') +
+                             "\n"
+                             "q=0\n"
+                             "1e\n";
+    Session quiet;
+    Session collecting;
+    collecting.collectDiagnostics(true);
+    EXPECT_EQ(run(collecting, text), run(quiet, text));
+    EXPECT_TRUE(quiet.diagnostics().empty());
+    constexpr Severity error = Severity::error;
+    constexpr Severity warning = Severity::warning;
+    const std::vector<Expected> expected = {
+        {2, "", 6, warning, "zz not defined (set to 0.0)"},
+        {3, "", 2, error, "end of input expected"},
+        {4, "", 4, warning, "q not defined (set to 0.0)"},
+        {4, "", 5, warning, "floating point overflow (=DBL_MAX)"},
+        {5, "", 0, error, "closing ')' missing"},
+        {6, "", 0, error, "line too long (more than 1047 characters)"},
+        {7, "w", 5, warning, "floating point overflow (=DBL_MAX)"},
+        {8, "", 2, error, "exponent without digits"},
+    };
+    EXPECT_EQ(diagnosticsOf(collecting), expected);
+    EXPECT_TRUE(collecting.diagnosticsComplete());
+    run(collecting, "x\n");
+    EXPECT_TRUE(collecting.diagnostics().empty());
+}
+
+// The refused pass is a warning at the start of the formula whose store made it.
+TEST(Session, ARefusedPassIsAWarningOfTheFormulaThatMadeIt)
+{
+    std::string chain;
+    for (int i = 1; i <= 12; ++i)
+        chain += "a" + std::to_string(i) + "=a" + std::to_string(i - 1) + "\n";
+    Session session;
+    session.collectDiagnostics(true);
+    run(session, "a0=1\n" + chain);
+    EXPECT_TRUE(session.diagnostics().empty());
+    run(session, "a0=2\n");
+    EXPECT_EQ(diagnosticsOf(session), (std::vector<Expected>{
+                                          {1, "a10", 0, Severity::warning,
+                                           "stopped: more than 10 recursive calls"}}));
+}
+
 } // namespace
 } // namespace tarsk
