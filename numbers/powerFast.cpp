@@ -531,29 +531,36 @@ DD logDoubleDouble(double x)
     return logWith<false>(x);
 }
 
-bool fastPower(double x, double y, double& result)
+bool fastPower(double x, double y, double& result, FastCopy copy)
 {
     if (!roundsOnce)
         return false;
-    if (hasFusedMultiplyAdd)
+    if (hasFusedMultiplyAdd && copy == FastCopy::chosen)
         return quickPowerFused(x, y, result) || accuratePowerFused(x, y, result);
     return quickPowerUnfused(x, y, result) || accuratePowerUnfused(x, y, result);
 }
 
-bool accuratePower(double x, double y, double& result)
+bool accuratePower(double x, double y, double& result, FastCopy copy)
 {
     if (!roundsOnce)
         return false;
-    return hasFusedMultiplyAdd ? accuratePowerFused(x, y, result) : accuratePowerUnfused(x, y, result);
+    if (hasFusedMultiplyAdd && copy == FastCopy::chosen)
+        return accuratePowerFused(x, y, result);
+    return accuratePowerUnfused(x, y, result);
 }
 
 double powerByPaths(double x, double y)
+{
+    return powerByPaths(x, y, FastCopy::chosen);
+}
+
+double powerByPaths(double x, double y, FastCopy copy)
 {
     if (!roundsOnce) {
         double result;
         return exactPower(x, y, result) ? result : slowPower(x, y);
     }
-    return hasFusedMultiplyAdd ? powerFused(x, y) : powerUnfused(x, y);
+    return hasFusedMultiplyAdd && copy == FastCopy::chosen ? powerFused(x, y) : powerUnfused(x, y);
 }
 
 } // namespace tarsk::powerPaths

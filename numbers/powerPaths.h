@@ -36,17 +36,23 @@ struct DoubleDouble {
     double hi, lo;
 };
 
+// The copy of the fast path a call takes: the one chosen at start for this processor, or
+// the one without fused multiply-adds, which processors without them take, so that it
+// can be checked on any machine.
+enum class FastCopy { chosen, unfused };
+
 // x^y correctly rounded for a positive normal x and a finite nonzero y, by the three
 // paths in turn.
 double powerByPaths(double x, double y);
+double powerByPaths(double x, double y, FastCopy copy);
 
 // x^y with its rounding decided, or false when the error bound does not decide it (always
 // without roundsOnce).
-bool fastPower(double x, double y, double& result);
+bool fastPower(double x, double y, double& result, FastCopy copy = FastCopy::chosen);
 
 // fastPower without its quick first attempt (squaring for a small integral y, else the
 // quick logarithm): only the accurate logarithm.
-bool accuratePower(double x, double y, double& result);
+bool accuratePower(double x, double y, double& result, FastCopy copy = FastCopy::chosen);
 
 // x^y when it is exact or a tie, correctly rounded; false otherwise.
 bool exactPower(double x, double y, double& result);

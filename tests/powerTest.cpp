@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 namespace tarsk {
@@ -104,34 +105,37 @@ TEST(PowerTest, FastPathDeclinesTies)
 }
 
 // Where the fast path answers, with its quick logarithm or with the accurate one alone,
-// the slow one gives the same, over the range and at its edges: results near 1,
-// subnormal, near overflow.
+// in the copy this processor takes and in the one without fused multiply-adds, the slow
+// one gives the same, over the range and at its edges: results near 1, subnormal, near
+// overflow.
 TEST(PowerTest, SlowPathAgrees)
 {
     const double bases[] = {0x1p-1074, 1e-300, 0.001, 0.5, 1 - 0x1p-53, 1 + 0x1p-52, 1.5, 3, 10, 1e300};
     const double targets[] = {-745.1, -744, -720, -708.5, -1, -1e-10, 1e-12, 0.5, 100, 709.7};
-    int quick = 0;
-    int accurate = 0;
-    for (double x : bases)
-        for (double t : targets) {
-            const double y = t / powerPaths::logDoubleDouble(x).hi;
-            SCOPED_TRACE(testing::Message() << std::hexfloat << x << " ^ " << y);
-            const double slow = powerPaths::slowPower(x, y);
-            double fast = 0;
-            if (powerPaths::fastPower(x, y, fast)) {
-                EXPECT_EQ(bitsOf(slow), bitsOf(fast));
-                ++quick;
+    for (const auto copy : {powerPaths::FastCopy::chosen, powerPaths::FastCopy::unfused}) {
+        int quick = 0;
+        int accurate = 0;
+        for (double x : bases)
+            for (double t : targets) {
+                const double y = t / powerPaths::logDoubleDouble(x).hi;
+                SCOPED_TRACE(testing::Message() << std::hexfloat << x << " ^ " << y);
+                const double slow = powerPaths::slowPower(x, y);
+                double fast = 0;
+                if (powerPaths::fastPower(x, y, fast, copy)) {
+                    EXPECT_EQ(bitsOf(slow), bitsOf(fast));
+                    ++quick;
+                }
+                if (powerPaths::accuratePower(x, y, fast, copy)) {
+                    EXPECT_EQ(bitsOf(slow), bitsOf(fast));
+                    ++accurate;
+                }
             }
-            if (powerPaths::accuratePower(x, y, fast)) {
-                EXPECT_EQ(bitsOf(slow), bitsOf(fast));
-                ++accurate;
-            }
+        // The comparisons above are only worth something where the fast paths answer:
+        // for all but a few of these hundred pairs, wherever each operation rounds once.
+        if (powerPaths::roundsOnce) {
+            EXPECT_GE(quick, 95);
+            EXPECT_GE(accurate, 95);
         }
-    // The comparisons above are only worth something where the fast paths answer: for
-    // all but a few of these hundred pairs, wherever each operation rounds once.
-    if (powerPaths::roundsOnce) {
-        EXPECT_GE(quick, 95);
-        EXPECT_GE(accurate, 95);
     }
 }
 

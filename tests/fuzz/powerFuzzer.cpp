@@ -7,8 +7,11 @@
 //   2: the same with x = 1 + (x's 52 mantissa bits) 2^-52 2^-(byte 18 mod 64), a base
 //      near 1.
 // Every pair goes through power; where the fast path decides, with its quick logarithm
-// or with the accurate one alone, the slow path must give the same bits, and where
-// neither does, the pair must be an exact result or a tie, or the slow path decides it.
+// or with the accurate one alone, in the copy this processor takes or in the one without
+// fused multiply-adds, the slow path must give the same bits, and where none does, the
+// pair must be an exact result or a tie, or the slow path decides it. Built with MPFR
+// (TARSK_POWER_REFERENCE_MPFR), power must also give what MPFR's mpfr_pow rounds to a
+// double, a reference that shares nothing with tarsk's paths.
 #include "numbers/power.h"
 #include "numbers/powerPaths.h"
 
@@ -16,6 +19,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+
+#ifdef TARSK_POWER_REFERENCE_MPFR
+#include <mpfr.h>
+#endif
 
 namespace {
 
@@ -36,6 +44,64 @@ double exponentInRange(double x, double y)
     return (-746 + 1456 * unit) / tarsk::powerPaths::logDoubleDouble(x).hi;
 }
 
+// Where a copy of the fast path decides x^y, the slow path gives the same; the slow path's
+// result, or the exact one where no copy decides. x is positive and finite, y finite and
+// nonzero.
+double byPaths(double x, double y)
+{
+    using tarsk::powerPaths::FastCopy;
+    double slow = 0;
+    bool slowKnown = false;
+    for (const FastCopy copy : {FastCopy::chosen, FastCopy::unfused}) {
+        double fast = 0, accurate = 0;
+        const bool quickDecided = tarsk::powerPaths::fastPower(x, y, fast, copy);
+        const bool accurateDecided = tarsk::powerPaths::accuratePower(x, y, accurate, copy);
+        if (!quickDecided && !accurateDecided)
+            continue;
+        if (!slowKnown)
+            slow = tarsk::powerPaths::slowPower(x, y);
+        slowKnown = true;
+        if ((quickDecided && bitsOf(slow) != bitsOf(fast)) ||
+            (accurateDecided && bitsOf(slow) != bitsOf(accurate))) {
+            std::fprintf(stderr, "power(%a, %a)%s: fast path %a, accurate %a, slow path %a\n", x, y,
+                         copy == FastCopy::unfused ? " without fused multiply-adds" : "", fast,
+                         accurate, slow);
+            std::abort();
+        }
+    }
+    if (slowKnown)
+        return slow;
+    double exact = 0;
+    return tarsk::powerPaths::exactPower(x, y, exact) ? exact : tarsk::powerPaths::slowPower(x, y);
+}
+
+#ifdef TARSK_POWER_REFERENCE_MPFR
+// x^y by MPFR, rounded to nearest double, subnormals and overflow included.
+double reference(double x, double y)
+{
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    mpfr_t base, exponent, result;
+    mpfr_inits2(53, base, exponent, result, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(base, x, MPFR_RNDN);
+    mpfr_set_d(exponent, y, MPFR_RNDN);
+    const int inexact = mpfr_pow(result, base, exponent, MPFR_RNDN);
+    mpfr_subnormalize(result, inexact, MPFR_RNDN);
+    const double value = mpfr_get_d(result, MPFR_RNDN);
+    mpfr_clears(base, exponent, result, static_cast<mpfr_ptr>(nullptr));
+    return value;
+}
+
+void compareWithReference(double x, double y, double result)
+{
+    const double expected = reference(x, y);
+    if ((std::isnan(expected) && std::isnan(result)) || bitsOf(expected) == bitsOf(result))
+        return;
+    std::fprintf(stderr, "power(%a, %a) = %a, MPFR %a\n", x, y, result, expected);
+    std::abort();
+}
+#endif
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -53,25 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (shape != 0 && positive)
         y = exponentInRange(x, y);
     const double result = tarsk::power(x, y);
+#ifdef TARSK_POWER_REFERENCE_MPFR
+    compareWithReference(x, y, result);
+#endif
     if (!positive || !std::isfinite(y) || y == 0)
         return 0;
-    double fast = 0, accurate = 0;
-    const bool quickDecided = tarsk::powerPaths::fastPower(x, y, fast);
-    const bool accurateDecided = tarsk::powerPaths::accuratePower(x, y, accurate);
-    if (quickDecided || accurateDecided) {
-        const double slow = tarsk::powerPaths::slowPower(x, y);
-        if ((quickDecided && bitsOf(slow) != bitsOf(fast)) ||
-            (accurateDecided && bitsOf(slow) != bitsOf(accurate))) {
-            std::fprintf(stderr, "power(%a, %a): fast path %a, accurate %a, slow path %a\n", x, y,
-                         fast, accurate, slow);
-            std::abort();
-        }
-        fast = slow;
-    } else if (!tarsk::powerPaths::exactPower(x, y, fast)) {
-        fast = tarsk::powerPaths::slowPower(x, y);
-    }
-    if (bitsOf(fast) != bitsOf(result)) {
-        std::fprintf(stderr, "power(%a, %a) = %a, its paths %a\n", x, y, result, fast);
+    const double paths = byPaths(x, y);
+    if (bitsOf(paths) != bitsOf(result)) {
+        std::fprintf(stderr, "power(%a, %a) = %a, its paths %a\n", x, y, result, paths);
         std::abort();
     }
     return 0;
