@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -634,19 +635,47 @@ protected:
     }
 
     // The terminal's modes now are those it had before the program started.
-    void expectModesAtStart()
+    void expectModesAtStart() { expectModes(program().modesAtStart()); }
+
+    static bool sameModes(const termios& a, const termios& b)
+    {
+        return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+               a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+    }
+
+    // The terminal's modes now are the expected ones.
+    void expectModes(const termios& expected)
     {
         termios now{};
         ASSERT_TRUE(program().modes(now));
-        const termios& start = program().modesAtStart();
-        EXPECT_EQ(now.c_iflag, start.c_iflag);
-        EXPECT_EQ(now.c_oflag, start.c_oflag);
-        EXPECT_EQ(now.c_cflag, start.c_cflag);
-        EXPECT_EQ(now.c_lflag, start.c_lflag) << "canonical mode " << ((now.c_lflag & ICANON) != 0)
-                                              << ", echo " << ((now.c_lflag & ECHO) != 0)
-                                              << ", NOFLSH " << ((now.c_lflag & NOFLSH) != 0);
+        EXPECT_EQ(now.c_iflag, expected.c_iflag);
+        EXPECT_EQ(now.c_oflag, expected.c_oflag);
+        EXPECT_EQ(now.c_cflag, expected.c_cflag);
+        EXPECT_EQ(now.c_lflag, expected.c_lflag) << "canonical mode " << ((now.c_lflag & ICANON) != 0)
+                                                 << ", echo " << ((now.c_lflag & ECHO) != 0)
+                                                 << ", NOFLSH " << ((now.c_lflag & NOFLSH) != 0);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(now.c_cc), NCCS),
-                  std::string(reinterpret_cast<const char*>(start.c_cc), NCCS));
+                  std::string(reinterpret_cast<const char*>(expected.c_cc), NCCS));
+    }
+
+    // The modes the program has set, read before Ctrl-Z.
+    termios ownModes()
+    {
+        termios own{};
+        EXPECT_TRUE(program().modes(own));
+        return own;
+    }
+
+    // Continues the stopped job as fg does; the program sets its own modes again as soon
+    // as it goes on, before it writes or reads anything more, so they are waited for
+    // without reading the terminal, under a deadline.
+    void continueJob(pid_t job, const termios& own)
+    {
+        ASSERT_EQ(::kill(-job, SIGCONT), 0);
+        termios now{};
+        for (int wait = 0; wait < 10000 && !(program().modes(now) && sameModes(now, own)); ++wait)
+            ::usleep(1000);
+        expectModes(own);
     }
 
     // The rows of a listing of the variables v00000 to v03999, each 0.
@@ -698,11 +727,12 @@ TEST_F(JobSession, CtrlZWhileAPastedLineRunsGivesTheShellItsModesAndLosesNothing
     ASSERT_NE(tarsk, program().pid()) << "the job has no process group of its own";
     std::size_t listingStart = 0;
     ASSERT_NO_FATAL_FAILURE(stallAListingInAPaste(tarsk, listingStart));
+    const termios own = ownModes();
 
     type("\x1a");
     ASSERT_TRUE(stopped(tarsk)) << "Ctrl-Z did not stop the program";
     expectModesAtStart();
-    ASSERT_EQ(::kill(-tarsk, SIGCONT), 0);
+    ASSERT_NO_FATAL_FAILURE(continueJob(tarsk, own));
 
     waitFor("v03999\t0 (v03999=0)\r\n");
     if (hasLineEditor) {
@@ -731,10 +761,11 @@ TEST_F(JobSession, CtrlZAtTheLineEditorKeepsTheTypedLine)
     waitUntilReading();
     type("x*1");
     waitFor("x*1");
+    const termios own = ownModes();
     type("\x1a");
     ASSERT_TRUE(stopped(tarsk)) << "Ctrl-Z did not stop the program";
     expectModesAtStart();
-    ASSERT_EQ(::kill(-tarsk, SIGCONT), 0);
+    ASSERT_NO_FATAL_FAILURE(continueJob(tarsk, own));
     enter("0\r", ">> = 50\r\n\r\n");
     enter("x+1\r", ">> = 6\r\n\r\n");
     waitUntilReading();
