@@ -310,8 +310,11 @@ TEST_F(TerminalSession, CtrlDOnAnEmptyLineEndsWithStatusZero)
     type("\x04\r");
     waitFor(">> = 2\r\n\r\n");
     waitUntilReading();
-    type("\x04");
+    // On an empty line it does, and what is typed after it is left unread, whether the
+    // line editor reads the keys or the terminal driver the lines.
+    type("\x04x=2\r");
     EXPECT_EQ(exitStatus(), 0);
+    EXPECT_EQ(transcript().find(">> x="), std::string::npos);
 }
 
 // The lines of a paste are evaluated with the terminal left in the line editor's mode
@@ -484,8 +487,9 @@ TEST_F(SmallStackSession, TerminalIsReadWithoutTheLineEditor)
     waitFor(">> = 2\r\n\r\n");
     type("2*3\r");
     waitFor(">> = 6\r\n\r\n");
-    type("\x04");
+    type("\x04x=2\r");
     EXPECT_EQ(exitStatus(), 0);
+    EXPECT_EQ(transcript().find(">> x="), std::string::npos);
     EXPECT_EQ(errors(), hasLineEditor
                             ? "tarsk: line editing is off: the stack limit is too low for it\n"
                             : "");
