@@ -16,11 +16,33 @@ static_assert(kindOf(DiagnosticId::passesRefused).text.ends_with(" 10 recursive 
                   propagationBudget == 10,
               "the notice names the budget");
 
+// Marks, however the pass ends (done, refused, stopped or abandoned), the downstream of
+// the readers it left out of date.
+class LeftBehind {
+public:
+    LeftBehind(VariableTable& table, std::string_view name) noexcept
+        : table_(table), changed_(table.slot(name))
+    {
+    }
+    LeftBehind(const LeftBehind&) = delete;
+    LeftBehind& operator=(const LeftBehind&) = delete;
+    ~LeftBehind()
+    {
+        if (changed_ != nullptr)
+            table_.markLeftBehind(*changed_);
+    }
+
+private:
+    VariableTable& table_;
+    const StoredVariable* changed_;
+};
+
 } // namespace
 
 void propagateChange(std::string changedName, tarskParser* parser)
 {
     SessionState& session = parser->session;
+    const LeftBehind leftBehind(session.table, changedName);
     const int pass = session.propagationCount++;
     if (pass >= propagationBudget) {
         parser->err << kindOf(DiagnosticId::passesRefused).text << afterRefusal;

@@ -1,5 +1,6 @@
 #include "table/variableTable.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -27,6 +28,9 @@ StoredVariable& VariableTable::stage(std::string_view name, std::size_t entering
 {
     // Everything that can fail comes before the slot is entered in the index.
     index_.reserve(1 + enteringFirst, progress_);
+    const std::size_t slots = slots_.size() + 1 + enteringFirst;
+    if (marking_.capacity() < slots)
+        marking_.reserve(std::max(slots, 2 * marking_.capacity()));
     return *slots_.emplace(std::string(name), VariableEntry()).first;
 }
 
@@ -42,6 +46,42 @@ void VariableTable::withdraw(StoredVariable& staged) noexcept
     if (expected_ == &staged)
         expected_ = nullptr;
     slots_.erase(slots_.find(staged.first));
+}
+
+std::size_t VariableTable::markLeftBehind(const StoredVariable& changed) noexcept
+{
+    std::size_t marked = 0;
+    for (const StoredVariable* reader : changed.second.readers)
+        if (reader->second.stored < changed.second.stored)
+            marked += markDownstream(*reader);
+    return marked;
+}
+
+std::size_t VariableTable::markDownstream(const StoredVariable& slot) noexcept
+{
+    if (slot.second.stale)
+        return 0;
+    mark(slot);
+    std::size_t marked = 1;
+    while (!marking_.empty()) {
+        const StoredVariable* next = marking_.back();
+        marking_.pop_back();
+        for (const StoredVariable* reader : next->second.readers)
+            if (!reader->second.stale) {
+                mark(*reader);
+                ++marked;
+            }
+    }
+    return marked;
+}
+
+void VariableTable::mark(const StoredVariable& slot) noexcept
+{
+    // The table's own slot, which the lists of readers hold as const.
+    const_cast<StoredVariable&>(slot).second.stale = true;
+    marking_.push_back(&slot); // within the room made for every slot
+    if (watcher_.marked != nullptr)
+        watcher_.marked(watcher_.context, slot);
 }
 
 const VariableEntry* findVariable(VariableTable& table, std::string_view name)
@@ -68,24 +108,27 @@ void replaceFields(VariableEntry& stored, VariableEntry& entry) noexcept
     stored.references = std::move(entry.references);
 }
 
-// The last step of a store, which cannot fail.
-void commitStore(VariableTable& table, StoredVariable& slot, VariableEntry& entry) noexcept
+// Whether a name that references hold is stale, before the store that reads it.
+bool readsStale(const VariableTable& table, const NameSet& references) noexcept
 {
-    replaceFields(slot.second, entry);
-    table.numberStore(slot);
-}
-
-} // namespace
-
-bool isStale(const VariableTable& table, const VariableEntry& entry) noexcept
-{
-    for (const std::string& name : entry.references) {
+    for (const std::string& name : references) {
         const StoredVariable* read = table.slot(name);
-        if (read != nullptr && read->second.stored > entry.stored)
+        if (read != nullptr && read->second.stale)
             return true;
     }
     return false;
 }
+
+// The last step of a store, which cannot fail.
+void commitStore(VariableTable& table, StoredVariable& slot, VariableEntry& entry) noexcept
+{
+    const bool stale = readsStale(table, entry.references);
+    replaceFields(slot.second, entry);
+    slot.second.stale = stale;
+    table.numberStore(slot);
+}
+
+} // namespace
 
 void storeVariable(VariableTable& table, std::string_view name, VariableEntry entry)
 {

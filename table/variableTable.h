@@ -9,8 +9,11 @@
 // that read it (table/readers.h), which only storeVariable changes.
 //
 // Every store is numbered: an entry keeps the number of the store that last evaluated
-// it, so a variable is stale when a name its formula reads was stored after it, as a
-// refused pass of propagation leaves it.
+// it, so a variable is out of date when a name its formula reads was stored after it, as
+// a pass of propagation that did not reach it leaves it. A value is stale when it was
+// computed from a value that is stale or out of date: each entry carries that mark, set
+// when it is stored from what its formula read, and set on the whole downstream of what
+// a pass left out of date.
 #pragma once
 
 #include "table/formulaText.h"
@@ -24,20 +27,23 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarsk {
 
 // A stored variable: the line that last assigned it, its value and the names that line
 // read. The default entry (empty formula, 0, no references) stands for a variable that
 // only a reference created. `readers` belongs to the slot, and `stored` (the number of
-// the store that set the other three, 0 for the default entry) is the table's:
-// storeVariable replaces formula, value and references, and numbers the store.
+// the store that set the other three, 0 for the default entry) and `stale` are the
+// table's: storeVariable replaces formula, value and references, numbers the store and
+// marks the entry stale when a name it read is.
 struct VariableEntry {
     FormulaText formula;
     double value;
     NameSet references;
     ReaderList readers;
     std::uint64_t stored = 0;
+    bool stale = false;
 
     VariableEntry(FormulaText formula = {}, double value = 0.0, NameSet references = {})
         : formula(std::move(formula)), value(value), references(std::move(references))
@@ -46,11 +52,13 @@ struct VariableEntry {
 };
 
 // What a front end that shows the table learns of its changes: a slot that entered the
-// table (a default entry), and a slot that storeVariable has just replaced, each with the
-// context it was given. Either may be null; the console follows nothing.
+// table (a default entry), a slot that storeVariable has just replaced, and one marked
+// stale without being stored, each with the context it was given. Any may be null; the
+// console follows nothing.
 struct TableWatcher {
     void (*entered)(void* context, const StoredVariable& slot) noexcept = nullptr;
     void (*stored)(void* context, const StoredVariable& slot) noexcept = nullptr;
+    void (*marked)(void* context, const StoredVariable& slot) noexcept = nullptr;
     void* context = nullptr;
 };
 
@@ -125,6 +133,10 @@ public:
             watcher_.stored(watcher_.context, slot);
     }
 
+    // Marks stale every reader of changed that was stored before it, and every variable
+    // downstream of those, through the lists of readers; returns how many it marked.
+    std::size_t markLeftBehind(const StoredVariable& changed) noexcept;
+
     // Makes watcher the one told of changes from now on.
     void watch(TableWatcher watcher) noexcept { watcher_ = watcher; }
 
@@ -133,12 +145,20 @@ public:
     const TableProgress& progress() const noexcept { return progress_; }
 
 private:
+    // Marks slot and everything downstream of it that is not marked yet; a marked
+    // variable's readers are marked already.
+    std::size_t markDownstream(const StoredVariable& slot) noexcept;
+    void mark(const StoredVariable& slot) noexcept;
+
     Slots slots_;
     NameIndex index_;
     StoredVariable* expected_ = nullptr; // null, or a slot in the table
     std::uint64_t stores_ = 0;
     TableWatcher watcher_;
     TableProgress progress_;
+    // The slots marked whose readers are still to be marked: room for every slot is
+    // made as slots are staged, so that marking never allocates.
+    std::vector<const StoredVariable*> marking_;
 };
 
 // The entry stored under the same name in table, or null; creates nothing.
@@ -157,8 +177,11 @@ VariableEntry& variableFor(VariableTable& table, std::string_view name);
 // read those names would have made them.
 void storeVariable(VariableTable& table, std::string_view name, VariableEntry entry);
 
-// Whether a name that entry's formula reads was stored in table after entry itself.
-bool isStale(const VariableTable& table, const VariableEntry& entry) noexcept;
+// Whether entry's value was computed from a value that is stale or out of date.
+inline bool isStale(const VariableEntry& entry) noexcept
+{
+    return entry.stale;
+}
 
 // The formula text to store for the variable name assigned by text: the stored formula
 // itself when text is that formula being evaluated again, else a copy of text.

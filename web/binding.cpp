@@ -79,7 +79,7 @@ void writeJsonRow(tarsk::TextOutput& json, const tarsk::StoredVariable& slot)
     tarsk::writeNumber(json, entry.value);
     json << "\",";
     writeJsonString(json, entry.formula);
-    json << (tarsk::isStale(table, entry) ? ",true]" : ",false]");
+    json << (tarsk::isStale(entry) ? ",true]" : ",false]");
 }
 
 // The rows of slots in the order given, as a JSON array.
@@ -106,19 +106,21 @@ void writeJsonNumber(tarsk::TextOutput& json, std::size_t number)
     json << std::string_view(digits, digitsEnd - digits);
 }
 
-// What changed in the table since the last report: the slots that entered it and the
-// slots stored. When following them failed for want of memory, the report is the whole
-// table.
+// What changed in the table since the last report: the slots that entered it, the
+// slots stored and those marked stale. When following them failed for want of memory,
+// the report is the whole table.
 struct Changes {
     std::vector<const tarsk::StoredVariable*> entered;
     // Once per store: a slot stored again and again appears as often.
     std::vector<const tarsk::StoredVariable*> stored;
+    std::vector<const tarsk::StoredVariable*> marked;
     bool lost = false;
 
     void clear() noexcept
     {
         entered.clear();
         stored.clear();
+        marked.clear();
         lost = false;
     }
 };
@@ -147,6 +149,16 @@ void noteStored(void*, const tarsk::StoredVariable& slot) noexcept
     }
 }
 
+// A mark changes no value that a replay would give otherwise, so it is no table change.
+void noteMarked(void*, const tarsk::StoredVariable& slot) noexcept
+{
+    try {
+        changes.marked.push_back(&slot);
+    } catch (const std::exception&) {
+        changes.lost = true;
+    }
+}
+
 // The name after slot's in table order, as JSON, or null for the last one.
 void writeJsonSuccessor(tarsk::TextOutput& json, const tarsk::StoredVariable& slot)
 {
@@ -160,8 +172,7 @@ void writeJsonSuccessor(tarsk::TextOutput& json, const tarsk::StoredVariable& sl
 }
 
 // {"size", "entered": [[name, the name after it or null]...] in table order, "rows": the
-// rows that entered, were stored or read a name stored, whose staleness may have changed,
-// in no particular order}.
+// rows that entered, were stored or were marked stale, in no particular order}.
 void writeJsonChanges(tarsk::TextOutput& json)
 {
     std::sort(changes.entered.begin(), changes.entered.end(), tarsk::KeyOrder());
@@ -178,15 +189,9 @@ void writeJsonChanges(tarsk::TextOutput& json)
         separator = ",";
     }
     json << "],\"rows\":";
-    std::sort(changes.stored.begin(), changes.stored.end());
-    changes.stored.erase(std::unique(changes.stored.begin(), changes.stored.end()),
-                         changes.stored.end());
     std::vector<const tarsk::StoredVariable*> rows(changes.entered.begin(), changes.entered.end());
-    for (const tarsk::StoredVariable* slot : changes.stored) {
-        rows.push_back(slot);
-        for (const tarsk::StoredVariable* reader : slot->second.readers)
-            rows.push_back(reader);
-    }
+    rows.insert(rows.end(), changes.marked.begin(), changes.marked.end());
+    rows.insert(rows.end(), changes.stored.begin(), changes.stored.end());
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     writeJsonRows(json, rows);
@@ -261,7 +266,7 @@ void recordAbandonedLine(void*) noexcept
 int runInput(bool withBanner, bool noteAbandoned)
 {
     notingAbandoned = noteAbandoned;
-    table.watch({noteEntered, noteStored, nullptr});
+    table.watch({noteEntered, noteStored, noteMarked, nullptr});
     tarsk::FrontEndHook hook;
     hook.lineAbandoned = recordAbandonedLine;
     session.installHook(hook);

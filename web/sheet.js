@@ -1,6 +1,7 @@
 // The live sheet: every stored variable in table order with its value as printed and
 // its formula. Rows that the last statement changed carry the class "changed", rows whose
-// formula reads a name stored after them the class "stale" and a mark that says so;
+// value was computed from a value that is stale or out of date the class "stale" and a
+// mark that says so;
 // selecting a row shows its dependencies beside the sheet, as buttons that select them
 // in turn.
 //
@@ -15,7 +16,7 @@
 import { DependencyView } from './dependencies.js';
 
 const margin = 30;
-const staleText = 'stale: a name its formula reads was stored after it was evaluated';
+const staleText = 'stale: computed from a value that has changed since, or that is stale itself';
 // A row as the engine gives it: [name, value as printed, formula, stale].
 const NAME = 0;
 const VALUE = 1;

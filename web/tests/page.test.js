@@ -294,9 +294,9 @@ test('every example opens as a new session and shows what the console prints', a
   // The last example's table, not the one before it.
   assert.equal(await page.locator('#sheet tbody th', { hasText: /^left$/ }).count(), 0);
   assert.equal(await page.locator('#sheet tbody tr:not(.spacer)').count(), 13);
-  // The budget left a11 behind a10 (a12 agrees with a11): marked in words, with a border
-  // that stands out.
-  assert.deepEqual(await page.locator('#sheet tbody tr.stale th').allTextContents(), ['a11']);
+  // The budget left a11 behind a10, and a12 was computed from a11: both marked in words,
+  // with a border that stands out.
+  assert.deepEqual(await page.locator('#sheet tbody tr.stale th').allTextContents(), ['a11', 'a12']);
   assert.deepEqual(await boundaryFailures(page), []);
   await page.close();
 });

@@ -683,36 +683,43 @@ test('a session of 100,000 lines comes back whole after a reload; its link is co
   await shared.close();
 });
 
-test('stale rows: the cut of a chain and the end of a fan-out, until evaluated again', async () => {
+test('stale rows: the cut of a chain and the end of a fan-out with all downstream of them, until evaluated again', async () => {
   const page = await open();
   await paste(page, lines(10000, (i) => (i === 0 ? 'a0=1' : `a${i}=a${i - 1}+1`)));
   await idle(page);
   await type(page, 'a0=2');
   assert.match(await transcript(page), /stopped: more than 10 recursive calls \n\n$/);
-  assert.equal(await page.locator('#sheet-summary').textContent(), '10,000 variables; 1 stale.');
+  // a11 reads a10, stored after it, and a12 to a9999 were computed from a11.
+  assert.equal(await page.locator('#sheet-summary').textContent(), '10,000 variables; 9,989 stale.');
   await goTo(page, 'A11');
   const a11 = rowOf(page, 'a11');
   assert.match(await a11.getAttribute('class'), /\bstale\b/);
   assert.equal(await a11.locator('.stale-mark').textContent(), 'stale');
-  assert.match(await a11.locator('button').getAttribute('aria-description'), /stale: a name its formula reads was stored after it was evaluated/);
+  assert.match(await a11.locator('button').getAttribute('aria-description'), /stale: computed from a value that has changed since, or that is stale itself/);
+  for (const name of ['a12', 'a5000', 'a9999']) {
+    await goTo(page, name);
+    assert.match(await rowOf(page, name).getAttribute('class'), /\bstale\b/, name);
+  }
   await goTo(page, 'a10');
   assert.doesNotMatch(await rowOf(page, 'a10').getAttribute('class'), /\bstale\b/);
   await type(page, 'a11=a10+1');
-  await goTo(page, 'a11');
-  assert.doesNotMatch(await rowOf(page, 'a11').getAttribute('class'), /\bstale\b/);
-  await goTo(page, 'a22');
-  assert.match(await rowOf(page, 'a22').getAttribute('class'), /\bstale\b/);
+  assert.equal(await page.locator('#sheet-summary').textContent(), '10,000 variables; 9,978 stale.');
+  for (const [name, stale] of [['a11', false], ['a21', false], ['a22', true], ['a9999', true]]) {
+    await goTo(page, name);
+    assert.equal(/\bstale\b/.test(await rowOf(page, name).getAttribute('class')), stale, name);
+  }
 
   await page.locator('#new-session').click();
   await ready(page);
-  await paste(page, 'x=1\n' + 'abcdefghij'.split('').map((name) => `${name}=x\n`).join('') + 'z=j\n');
+  await paste(page, 'x=1\n' + 'abcdefghij'.split('').map((name) => `${name}=x\n`).join('') + 'z=j\ny=z+1\n');
   await idle(page);
   await type(page, 'x=2');
-  assert.deepEqual(await page.locator('#sheet tbody tr.stale th').allTextContents(), ['z']);
+  assert.deepEqual(await page.locator('#sheet tbody tr.stale th').allTextContents(), ['y', 'z']);
   assert.deepEqual(await rowOf(page, 'z').locator('td.value').textContent(), '1 stale');
   await type(page, 'z=j');
   assert.deepEqual(await page.locator('#sheet tbody tr.stale').count(), 0);
-  assert.equal(await page.locator('#sheet-summary').textContent(), '12 variables.');
+  assert.equal(await rowOf(page, 'y').locator('td.value').textContent(), '3');
+  assert.equal(await page.locator('#sheet-summary').textContent(), '13 variables.');
   await page.close();
 });
 
