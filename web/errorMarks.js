@@ -37,13 +37,20 @@ function bytesAt(bytes, at, part) {
   return true;
 }
 
+// Where a diagnostic's excerpt of the typed line must end: at its end or its first NUL,
+// where the engine's text ends.
+function excerptEnd(typed) {
+  const nul = typed.indexOf(0);
+  return nul < 0 ? typed.length : nul;
+}
+
 // The column of a diagnostic row of bytes[from, to) on the typed line's bytes, or -1:
 // the widest column whose spaces, excerpt and ".. " begin the row.
 function columnOn(typed, bytes, from, to) {
   let spaces = 0;
   while (from + spaces < to && bytes[from + spaces] === space)
     ++spaces;
-  const textEnd = typed.indexOf(0) < 0 ? typed.length : typed.indexOf(0);
+  const textEnd = excerptEnd(typed);
   for (let column = Math.min(spaces, textEnd); column >= 0; --column) {
     const excerpt = typed.subarray(column, Math.min(column + 3, textEnd));
     const at = from + column;
@@ -54,8 +61,9 @@ function columnOn(typed, bytes, from, to) {
   return -1;
 }
 
-// The marks of a typed line whose output is bytes[from, to): [{at, kind}], at the index
-// in line of the character pointed at (line.length for the end of the line).
+// The marks of a typed line whose output is bytes[from, to): [{at, length, kind}], at the
+// index in line of the character pointed at (line.length for the end of the line) and
+// length that of the excerpt its diagnostic shows.
 export function marksOf(line, bytes, from, to) {
   const typed = encoder.encode(line);
   const target = /^[ \t\r\v]*([A-Za-z_][A-Za-z0-9_]*)[ \t\r\v]*=/.exec(line)?.[1];
@@ -70,8 +78,11 @@ export function marksOf(line, bytes, from, to) {
       break;
     const kind = rowKind(row);
     const column = kind ? columnOn(typed, bytes, start, end) : -1;
-    if (column >= 0)
-      marks.push({ at: decoder.decode(typed.subarray(0, column)).length, kind });
+    if (column >= 0) {
+      const at = decoder.decode(typed.subarray(0, column)).length;
+      const excerpt = decoder.decode(typed.subarray(column, Math.min(column + 3, excerptEnd(typed))));
+      marks.push({ at, length: excerpt.length, kind });
+    }
     start = end + 1;
   }
   return marks;

@@ -17,7 +17,12 @@ export class LineEditor {
     this.history = [];
     this.position = 0;
     this.draft = '';
+    // Counts the sessions this editor has served: a completion asked for in one is not
+    // shown in the next.
+    this.served = 0;
     input.addEventListener('keydown', (event) => this.onKey(event));
+    // The names listed belong to the text they completed: an edit closes the list.
+    input.addEventListener('input', () => this.showCompletions([], 0));
     input.addEventListener('paste', (event) => this.onPaste(event));
   }
 
@@ -30,10 +35,13 @@ export class LineEditor {
     this.position = this.history.length;
   }
 
+  // A new session: no history, no draft, no names listed.
   forget() {
     this.history = [];
     this.position = 0;
     this.draft = '';
+    ++this.served;
+    this.showCompletions([], 0);
   }
 
   evaluate(text) {
@@ -70,6 +78,7 @@ export class LineEditor {
       this.draft = this.input.value;
     this.position = position;
     this.input.value = position === this.history.length ? this.draft : this.history[position];
+    this.showCompletions([], 0);
     const end = this.input.value.length;
     this.input.setSelectionRange(end, end);
   }
@@ -78,8 +87,9 @@ export class LineEditor {
     const value = this.input.value;
     const cursor = this.input.selectionStart;
     const before = value.slice(0, cursor);
+    const served = this.served;
     const { start, count, names, common } = await this.complete(before);
-    if (this.input.value !== value)
+    if (this.input.value !== value || served !== this.served)
       return;
     // Names are ASCII, so the word is as many characters long as it has bytes.
     const wordLength = new TextEncoder().encode(before).length - start;

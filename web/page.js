@@ -4,6 +4,7 @@ import { EngineHost } from './engineHost.js';
 import { exampleLines, fillExamples } from './examples.js';
 import { Layout } from './layout.js';
 import { LineEditor } from './lineEditor.js';
+import { Menu } from './menu.js';
 import { keepOffline } from './offline.js';
 import { claim, newSessionId, Sessions } from './sessions.js';
 import { Sheet } from './sheet.js';
@@ -32,9 +33,9 @@ const layout = new Layout({
   tabs: document.querySelector('.tabs'),
   scrollers: { 'session-panel': $('transcript'), 'sheet-panel': document.querySelector('.sheet-scroll') },
   line: $('line'),
-  sheetFocus: () => (document.querySelector('#sheet tbody button[aria-pressed="true"]')
-    ?? document.querySelector('#sheet tbody button') ?? $('sheet-summary')).focus(),
+  sheetFocus: () => sheet.focus(),
 });
+new Menu($('menu-button'), $('menu'));
 // Runs under way in this session; a new session starts again from none.
 let running = 0;
 let generation = 0;
@@ -479,6 +480,15 @@ async function listSessions() {
   list.replaceChildren(...items);
 }
 
+// After a removal the focus goes to the session that took the removed one's place (its
+// Delete, else its button), else to the one before it, else to the list's summary.
+function focusListed(place) {
+  const items = [...$('session-list').children];
+  const item = items[Math.min(place, items.length - 1)];
+  const target = item?.querySelector('.delete') ?? item?.querySelector('button:not(:disabled)');
+  (target ?? $('saved').querySelector('summary')).focus();
+}
+
 $('saved').addEventListener('toggle', () => {
   if ($('saved').open)
     listSessions();
@@ -504,8 +514,10 @@ $('session-list').addEventListener('click', async (event) => {
         release();
       }
     }
+    const place = [...$('session-list').children].indexOf(button.closest('li'));
     await listSessions();
     sayOfSession(said);
+    focusListed(place);
     return;
   }
   await whenReady(async () => {

@@ -7,8 +7,10 @@
 //
 // The page keeps every row, as the engine reports what each run changed; only the rows
 // in view (and a margin around them) are in the document, between two spacers as tall
-// as the rows above and below them. Up, Down, Page Up, Page Down, Home and End move
-// along the rows from any of them, and Go to variable brings any row into view.
+// as the rows above and below them. The sheet is one stop of Tab, a grid whose rows the
+// keys move along: Up, Down, Page Up, Page Down, Home and End; only the active row's
+// button takes the focus from Tab, or the table itself while that row is not drawn.
+// Go to variable brings any row into view.
 //
 // A row's formula is edited in place: F2, Enter on the selected row or a double click
 // opens it as a line of text, Enter evaluates that line as if it were typed on the
@@ -70,6 +72,8 @@ export class Sheet {
     this.below = spacer();
     this.rowHeight = 0;
     this.selected = null;
+    // The row that Tab comes back to: the last one focused, at first the first.
+    this.active = null;
     this.reset({ size: 0, rows: [] });
     this.body.addEventListener('click', (event) => {
       const button = event.target.closest('button[data-name]');
@@ -77,6 +81,16 @@ export class Sheet {
         this.select(button.dataset.name);
     });
     this.body.addEventListener('keydown', (event) => this.onKey(event));
+    this.body.addEventListener('focusin', (event) => {
+      const button = event.target.closest('button[data-name]');
+      if (button && button.dataset.name !== this.active) {
+        this.active = button.dataset.name;
+        this.markActive();
+      }
+    });
+    // The table is a stop of Tab only while the active row is not drawn: it hands the
+    // focus on to that row.
+    table.addEventListener('focus', () => this.focus());
     find.addEventListener('keydown', (event) => {
       if (event.key !== 'Enter')
         return;
@@ -207,6 +221,8 @@ export class Sheet {
         (this.staleCount > 0 ? `; ${this.staleCount.toLocaleString('en')} stale.` : '.');
     if (this.selected !== null && !this.byName.has(this.selected))
       this.selected = null;
+    if (this.active !== null && !this.byName.has(this.active))
+      this.active = null;
     this.drawn = null;
     this.draw();
     this.showRelations();
@@ -239,6 +255,7 @@ export class Sheet {
       rows.push(this.rowElement(this.rows[i], i));
     rows.push(this.below);
     this.body.replaceChildren(...rows);
+    this.markActive();
     // Formulas wrap, so rows differ in height: the spacers go by the mean of those drawn
     // (while the sheet is shown: hidden, every row is 0 px high).
     const mean = (this.below.offsetTop - this.above.offsetTop - this.above.offsetHeight) / (end - first);
@@ -263,7 +280,8 @@ export class Sheet {
     const tr = document.createElement('tr');
     tr.setAttribute('aria-rowindex', String(index + 2));
     const changed = this.changed.has(row[NAME]);
-    tr.className = (changed ? 'changed' : '') + (row[STALE] ? ' stale' : '');
+    tr.className = (changed ? 'changed' : '') + (row[STALE] ? ' stale' : '') +
+      (row[NAME] === this.selected ? ' selected' : '');
     const name = document.createElement('th');
     name.scope = 'row';
     const button = document.createElement('button');
@@ -271,6 +289,7 @@ export class Sheet {
     button.dataset.name = row[NAME];
     button.textContent = row[NAME];
     button.setAttribute('aria-pressed', String(row[NAME] === this.selected));
+    button.tabIndex = -1;
     const notes = [];
     if (changed)
       notes.push('changed by the last statement');
@@ -407,10 +426,38 @@ export class Sheet {
     this.reveal(this.rows[target][NAME]);
   }
 
+  // The name of the row that Tab reaches: the active one, else the first.
+  get activeName() {
+    return this.active ?? this.rows[0]?.[NAME] ?? null;
+  }
+
+  // One stop of Tab: the active row's button where it is drawn, else the table.
+  markActive() {
+    const name = this.activeName;
+    let drawn = false;
+    for (const button of this.body.querySelectorAll('button[data-name]')) {
+      const active = button.dataset.name === name;
+      button.tabIndex = active ? 0 : -1;
+      drawn ||= active;
+    }
+    this.table.tabIndex = drawn || name === null ? -1 : 0;
+  }
+
+  // Gives the focus to the active row, brought into view; with no rows, to the summary.
+  focus() {
+    const name = this.activeName;
+    if (name === null)
+      this.summary.focus();
+    else
+      this.reveal(name);
+  }
+
   select(name, focus = false) {
     this.selected = this.selected === name && !focus ? null : name;
-    for (const button of this.body.querySelectorAll('button[data-name]'))
+    for (const button of this.body.querySelectorAll('button[data-name]')) {
       button.setAttribute('aria-pressed', String(button.dataset.name === this.selected));
+      button.closest('tr').classList.toggle('selected', button.dataset.name === this.selected);
+    }
     if (focus && this.selected !== null)
       this.reveal(this.selected);
     this.showRelations();

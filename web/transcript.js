@@ -214,7 +214,7 @@ export class Transcript {
     }
   }
 
-  // Line i of chunk as typed, each character its diagnostics point at in a mark (an
+  // Line i of chunk as typed, the excerpt each of its diagnostics shows in a mark (an
   // empty one at the end of the line, drawn by the style sheet).
   typedLine(chunk, i) {
     const line = chunk.lines[i];
@@ -228,7 +228,7 @@ export class Transcript {
         continue;
       const marked = document.createElement('span');
       marked.className = `error-at at-${mark.kind}`;
-      marked.textContent = line.slice(mark.at, mark.at + 1);
+      marked.textContent = line.slice(mark.at, mark.at + mark.length);
       typed.append(line.slice(at, mark.at), marked);
       at = mark.at + marked.textContent.length;
     }

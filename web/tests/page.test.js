@@ -452,7 +452,7 @@ test('the dependency view: an arrowhead each, long columns collapsed, the whole 
   await page.close();
 });
 
-test('a diagnostic marks the character it points at; diagnostics and warnings stand apart', async () => {
+test('a diagnostic marks the excerpt it shows; diagnostics and warnings stand apart', async () => {
   const page = await open({ acceptDownloads: true });
   await paste(page, 'y=x*2\nt=3+\n1 2\nz=1/x\nx=0+0*12345\n');
   await idle(page);
@@ -465,23 +465,24 @@ test('a diagnostic marks the character it points at; diagnostics and warnings st
       return [before.toString(), mark.textContent, mark.className.replace('error-at ', '')];
     })));
   assert.deepEqual(marks, [
-    [['y=', 'x', 'at-warning']],
+    [['y=', 'x*2', 'at-warning']],
     [['t=3+', '', 'at-error']],
     [['1 ', '2', 'at-error']],
     [['z=1/x', '', 'at-warning']],
     // The overflow warning of z's formula, evaluated again, counts in z's own text.
     [],
   ]);
-  // The mark and the excerpt of its diagnostic stand in one column.
+  // The mark and the excerpt of its diagnostic stand in the same columns.
   const columns = await page.locator('#transcript').evaluate((box) => {
-    const mark = box.querySelector('.typed .error-at');
+    const mark = box.querySelector('.typed .error-at').getBoundingClientRect();
     const row = box.querySelector('.warning').firstChild;
-    const excerpt = document.createRange();
-    excerpt.setStart(row, 2);
-    excerpt.setEnd(row, 3);
-    return [mark.getBoundingClientRect().left, excerpt.getBoundingClientRect().left];
+    const range = document.createRange();
+    range.setStart(row, 2);
+    range.setEnd(row, 5);
+    const excerpt = range.getBoundingClientRect();
+    return [mark.left - excerpt.left, mark.right - excerpt.right];
   });
-  assert.ok(Math.abs(columns[0] - columns[1]) < 0.5, `the mark at ${columns[0]} px, the excerpt at ${columns[1]} px`);
+  assert.ok(columns.every((offset) => Math.abs(offset) < 0.5), `the mark is ${columns} px off the excerpt`);
   const rows = (kind) => page.locator(`#transcript .${kind}`).allTextContents();
   assert.deepEqual(await rows('warning'), ['  x*2.. x not defined (set to 0.0)\n',
     '     .. floating point overflow (=DBL_MAX)\n', '     .. floating point overflow (=DBL_MAX)\n']);
@@ -663,7 +664,8 @@ test('a narrow screen: two tabs that keep their scroll place; Alt+V and Alt+L; m
   assert.equal(await page.locator('#transcript').evaluate((box) =>
     box.scrollTop + box.clientHeight >= box.scrollHeight - 1), true);
   assert.match(await transcript(page), /n0=7\n>> n0= 7\n\n$/);
-  // The share link's message next to the link.
+  // The share link's message next to the link, Share link in the menu.
+  await page.locator('#menu-button').click();
   await page.locator('#share').click();
   await page.waitForFunction(() => document.getElementById('share-status').textContent !== '');
   const [button, message] = await Promise.all(['#share-link', '#share-status'].map((selector) =>

@@ -1,0 +1,208 @@
+// The page as a place to work, in headless chromium: completion that follows the line,
+// selection and marks that cannot be misread, the phone's layout, one stop of Tab per
+// region, undo and redo, copying results, opening files, named sessions and the what-if
+// plot. Usage: node tests/work.test.js [built page folder] (default build-web/web).
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { banner, idle, paste, ready, relationsOf, rowOf, transcript, type, withBrowser } from './harness.js';
+import { axeViolations, boundaryFailures, inView } from './screen.js';
+
+const problems = [];
+const fixture = withBrowser(problems, []);
+const open = (...options) => fixture.open(...options);
+const lines = (count, line) => Array.from({ length: count }, (_, i) => line(i)).join('\n') + '\n';
+const focused = (page) => page.evaluate(() => {
+  const at = document.activeElement;
+  return at === document.body ? 'body' : at.id || at.dataset.name || at.className || at.tagName;
+});
+
+test('completion closes when the line is edited, walked or evaluated, and when the session changes', async () => {
+  const page = await open();
+  await paste(page, 'tax=1\ntotal=2\n');
+  await idle(page);
+  const list = page.locator('#completions');
+  const listed = async () => {
+    await page.locator('#line').fill('(t');
+    await page.locator('#line').press('Tab');
+    await page.waitForFunction(() => document.getElementById('completions').textContent !== '');
+    // After the line (t is evaluated, t is a name too.
+    assert.match(await list.textContent(), /^(t  )?tax  total$/);
+  };
+  const closes = [
+    ['a key typed', () => page.locator('#line').press('o')],
+    ['a character deleted', () => page.locator('#line').press('Backspace')],
+    ['the history walked', () => page.locator('#line').press('ArrowUp')],
+    ['the line evaluated', () => page.locator('#line').press('Enter')],
+    ['New session', async () => {
+      await page.locator('#new-session').click();
+      await ready(page);
+    }],
+  ];
+  for (const [what, act] of closes) {
+    await listed();
+    await act();
+    await idle(page);
+    assert.equal(await list.textContent(), '', what);
+    assert.equal(await page.locator('#completion-count').textContent(), '', what);
+  }
+  await page.close();
+});
+
+test('the selected row and node have a look of their own, apart from the changed rows', async () => {
+  const page = await open();
+  await paste(page, 'a=1\nb=a+1\nc=5\na=2\n');
+  await idle(page);
+  await rowOf(page, 'b').locator('button').click();
+  await relationsOf(page, 'b');
+  const look = (name) => rowOf(page, name).evaluate((row) => ({
+    className: row.className,
+    background: getComputedStyle(row).backgroundColor,
+    outline: getComputedStyle(row).outlineStyle,
+  }));
+  const [selected, changed, plain] = [await look('b'), await look('a'), await look('c')];
+  // b changed with a: selected wins, in a look that is neither changed nor plain.
+  assert.match(selected.className, /\bselected\b/);
+  assert.doesNotMatch(changed.className, /\bselected\b/);
+  assert.equal(new Set([selected.background, changed.background, plain.background]).size, 3);
+  assert.notEqual(selected.outline, 'none');
+  assert.equal(plain.outline, 'none');
+  // The picture draws the selected variable in the table's colour of selection.
+  const fill = await page.locator('#relations .graph .selected rect').evaluate((rect) => getComputedStyle(rect).fill);
+  assert.equal(fill, selected.background);
+  // Selecting another row moves the look.
+  await rowOf(page, 'c').locator('button').click();
+  await relationsOf(page, 'c');
+  assert.doesNotMatch((await look('b')).className, /\bselected\b/);
+  assert.match((await look('c')).className, /\bselected\b/);
+  await page.close();
+});
+
+test('a diagnostic\'s mark covers its whole excerpt in a straight bar within its own line', async () => {
+  const page = await open();
+  await paste(page, 'y=x*2\nt=3+\n1 2\nrate=zz\n');
+  await idle(page);
+  const marks = await page.locator('#transcript .typed').evaluateAll((typed) => typed.map((line) => {
+    const mark = line.querySelector('.error-at');
+    if (!mark)
+      return null;
+    const style = getComputedStyle(mark);
+    const box = mark.getBoundingClientRect();
+    // The row below: the diagnostic's own, whose excerpt must stay uncovered.
+    const below = line.nextElementSibling ?? line.nextSibling;
+    const range = document.createRange();
+    range.selectNodeContents(below);
+    const next = range.getClientRects()[0];
+    return { text: mark.textContent, decoration: style.textDecorationLine, shadow: style.boxShadow,
+      gap: next.top - box.bottom, height: box.height, width: box.width };
+  }));
+  assert.deepEqual(marks.map((mark) => mark.text), ['x*2', '', '2', 'zz']);
+  for (const mark of marks) {
+    assert.equal(mark.decoration, 'none', mark.text);
+    assert.match(mark.shadow, /inset/, mark.text);
+    assert.ok(mark.gap >= 0, `the mark of "${mark.text}" reaches ${-mark.gap} px into the row below`);
+    assert.ok(mark.width > 4, `the mark of "${mark.text}" is ${mark.width} px wide`);
+  }
+  await page.close();
+});
+
+test('a phone of 320 by 640: a compact bar, ten rows of variables, panels open at their top', async () => {
+  const page = await open({ viewport: { width: 320, height: 640 } });
+  await paste(page, lines(40, (i) => `n${i}=${i}`));
+  await idle(page);
+  const chrome = await page.locator('.tabs').evaluate((tabs) => tabs.getBoundingClientRect().bottom);
+  assert.ok(chrome <= 0.2 * 640, `the chrome above the content is ${chrome} px high`);
+  await page.locator('#tab-sheet').click();
+  const shown = await page.locator('#sheet tbody tr:not(.spacer)').evaluateAll((rows) => rows.filter((row) => {
+    const box = row.getBoundingClientRect();
+    const view = document.querySelector('.sheet-scroll').getBoundingClientRect();
+    return box.top >= view.top - 1 && box.bottom <= view.bottom + 1 && box.bottom <= innerHeight;
+  }).length);
+  assert.ok(shown >= 10, `${shown} rows in view`);
+  // The menu holds the rest, from its top; Escape gives the focus back to its button.
+  const menu = page.locator('#menu');
+  assert.equal(await page.locator('#new-session').isVisible(), false);
+  await page.locator('#menu-button').click();
+  assert.equal(await inView(page.locator('#open-examples')), true);
+  assert.equal(await menu.evaluate((panel) => panel.scrollTop), 0);
+  assert.deepEqual(await axeViolations(page), []);
+  assert.deepEqual(await boundaryFailures(page), []);
+  await page.keyboard.press('Escape');
+  assert.equal(await menu.isVisible(), false);
+  assert.equal(await focused(page), 'menu-button');
+  // The Keys panel opens with its heading in view.
+  await page.locator('#menu-button').click();
+  await page.locator('#open-help').click();
+  assert.equal(await inView(page.locator('#help-heading')), true);
+  assert.equal(await page.locator('#help').evaluate((dialog) => dialog.scrollTop), 0);
+  await page.keyboard.press('Escape');
+  await page.close();
+});
+
+test('the sheet is one stop of Tab: the picture a few presses from the line among 10,000 rows', async () => {
+  const page = await open();
+  await paste(page, lines(10000, (i) => `v${i}=${i}`) + 's=v1+v2\n');
+  await idle(page);
+  await rowOf(page, 's').locator('button').click();
+  await relationsOf(page, 's');
+  await page.locator('#line').focus();
+  const stops = [];
+  for (let press = 0; press < 6 && !stops.includes('graph-scroll'); ++press) {
+    await page.keyboard.press('Tab');
+    stops.push(await focused(page));
+  }
+  // Go to variable, the row last focused (s), the picture's option, then the picture.
+  assert.deepEqual(stops, ['sheet-find', 's', 'whole', 'graph-scroll']);
+  assert.equal(await page.locator('#sheet tbody button[tabindex="0"]').count(), 1);
+  // Back into the sheet, to the same row; the keys move along it.
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(page), 's');
+  const order = Array.from({ length: 10000 }, (_, i) => `v${i}`).concat('s').sort();
+  for (const [key, name] of [['Home', order[0]], ['ArrowDown', order[1]], ['End', order.at(-1)],
+    ['ArrowUp', order.at(-2)], ['Home', order[0]]]) {
+    await page.keyboard.press(key);
+    assert.equal(await focused(page), name, key);
+  }
+  await page.keyboard.press('PageDown');
+  const paged = order.indexOf(await focused(page));
+  assert.ok(paged > 3, `Page Down went to row ${paged}`);
+  await page.keyboard.press('PageUp');
+  assert.equal(await focused(page), order[0]);
+  // Scrolled away from the active row, the table takes the stop and hands it on.
+  await page.locator('.sheet-scroll').evaluate((box) => { box.scrollTop = box.scrollHeight; });
+  await page.waitForFunction(() => !document.querySelector('#sheet tbody button[tabindex="0"]'));
+  await page.locator('#sheet-find').focus();
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), order[0]);
+  await page.close();
+});
+
+test('the focus lands on the next session after a Delete, and on the line after a dialog', async () => {
+  const context = await fixture.browser.newContext();
+  const page = await open({}, '', context);
+  for (const line of ['one=1', 'two=2', 'three=3']) {
+    await page.locator('#new-session').click();
+    await ready(page);
+    await type(page, line);
+  }
+  await page.waitForFunction(() => document.body.dataset.saving === undefined);
+  await page.locator('#saved summary').click();
+  // three=3 is shown here and has no Delete; two=2 is listed before one=1.
+  await page.waitForFunction(() => document.querySelectorAll('#session-list .delete').length === 2);
+  await page.locator('#session-list .delete').first().click();
+  await page.waitForFunction(() => document.querySelectorAll('#session-list .delete').length === 1);
+  const within = () => page.evaluate(() => document.activeElement.closest('#session-list li')?.textContent ?? 'elsewhere');
+  assert.match(await within(), /^one=1/, await focused(page));
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelectorAll('#session-list .delete').length === 0);
+  // Only the session shown here is left, which cannot be deleted: the list's summary.
+  assert.equal(await focused(page), 'SUMMARY');
+  await page.locator('#open-examples').click();
+  await page.keyboard.press('Escape');
+  assert.equal(await focused(page), 'line');
+  await context.close();
+});
+
+test('no console error, no page error', () => {
+  assert.deepEqual(problems, []);
+});
