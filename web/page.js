@@ -2,6 +2,7 @@
 // kept in the browser.
 import { EngineHost } from './engineHost.js';
 import { exampleLines, fillExamples } from './examples.js';
+import { readFileLines } from './fileLines.js';
 import { Layout } from './layout.js';
 import { LineEditor } from './lineEditor.js';
 import { Menu } from './menu.js';
@@ -400,6 +401,45 @@ function offer(blob, name) {
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
+
+// A file picked or dropped on the page: its lines are evaluated as a paste's, after the
+// session's, so nothing of the session is lost.
+async function openFile(file) {
+  const { lines, problem } = await readFileLines(file);
+  if (problem) {
+    sayFailure(problem);
+    return;
+  }
+  const count = lines.length.toLocaleString('en');
+  say('');
+  const outcome = await evaluate(lines.join('\n'));
+  if (outcome === 'done' && status.textContent === '')
+    say(`Opened ${file.name}: ${count} line${lines.length === 1 ? '' : 's'} evaluated.`);
+  $('line').focus();
+}
+
+$('open-file').addEventListener('click', () => $('file-input').click());
+$('file-input').addEventListener('change', () => {
+  const [file] = $('file-input').files;
+  $('file-input').value = '';
+  if (file)
+    openFile(file);
+});
+const carriesFile = (event) => event.dataTransfer?.types.includes('Files');
+document.addEventListener('dragover', (event) => {
+  if (carriesFile(event)) {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  }
+});
+document.addEventListener('drop', (event) => {
+  if (!carriesFile(event))
+    return;
+  event.preventDefault();
+  const [file] = event.dataTransfer.files;
+  if (file)
+    openFile(file);
+});
 
 $('download').addEventListener('click', () => offer(transcript.download(), 'tarsk-output.txt'));
 $('download-session').addEventListener('click', () => offer(transcript.downloadSession(), 'tarsk-session.txt'));

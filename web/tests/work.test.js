@@ -197,10 +197,54 @@ test('the focus lands on the next session after a Delete, and on the line after 
   await page.waitForFunction(() => document.querySelectorAll('#session-list .delete').length === 0);
   // Only the session shown here is left, which cannot be deleted: the list's summary.
   assert.equal(await focused(page), 'SUMMARY');
+  // The dialog's close event, a task after the key, gives the focus to the line.
   await page.locator('#open-examples').click();
   await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.activeElement.id === 'line', null, { timeout: 5000 }).catch(() => {});
   assert.equal(await focused(page), 'line');
   await context.close();
+});
+
+// Drops a file of text made in the page, as a file from the desktop would be dropped.
+function dropFile(page, name, text, size = 0) {
+  return page.evaluate(([fileName, content, padding]) => {
+    const data = new DataTransfer();
+    data.items.add(new File([content, new Uint8Array(padding)], fileName, { type: 'text/plain' }));
+    for (const type of ['dragover', 'drop'])
+      document.getElementById('transcript').dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, [name, text, size]);
+}
+
+test('a file picked or dropped runs its lines as a paste does, after the session\'s; one too large runs nothing', async () => {
+  const page = await open();
+  await type(page, 'kept=1');
+  await page.locator('#file-input').setInputFiles({ name: 'rates.txt', mimeType: 'text/plain',
+    buffer: Buffer.from('rate=0.05\nyears=10\nend=rate*years') });
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Opened'));
+  await idle(page);
+  assert.equal(await page.locator('#status').textContent(), 'Opened rates.txt: 3 lines evaluated.');
+  assert.equal(await transcript(page), banner + 'kept=1\n>> kept= 1\n\n' + 'rate=0.05\n>> rate= 0.05\n\n' +
+    'years=10\n>> years= 10\n\n' + 'end=rate*years\n>> end= 0.5\n\n');
+  await dropFile(page, 'more.txt', 'years=20\n');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Opened more'));
+  await idle(page);
+  assert.match(await transcript(page), /years=20\n>> years= 20\n>> end= 1\n\n$/);
+  const before = await transcript(page);
+  for (const [name, text, padding, said] of [
+    ['huge.txt', 'x=1\n', 16 * 1024 * 1024, /^huge\.txt is larger than 16 MiB, the most the page takes from a file: nothing was evaluated\.$/],
+    ['empty.txt', '', 0, /^empty\.txt is empty: nothing was evaluated\.$/],
+  ]) {
+    await dropFile(page, name, text, padding);
+    await page.waitForFunction((file) => document.getElementById('status').textContent.startsWith(file), name);
+    assert.match(await page.locator('#status').textContent(), said);
+    assert.equal(await page.locator('#status').getAttribute('class'), 'status failed');
+    assert.equal(await transcript(page), before);
+  }
+  // The button opens the picker.
+  const chooser = page.waitForEvent('filechooser');
+  await page.locator('#open-file').click();
+  await chooser;
+  await page.close();
 });
 
 test('no console error, no page error', () => {
