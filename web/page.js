@@ -3,6 +3,7 @@
 import { EngineHost } from './engineHost.js';
 import { exampleLines, fillExamples } from './examples.js';
 import { readFileLines } from './fileLines.js';
+import { ResultCopy } from './resultCopy.js';
 import { Layout } from './layout.js';
 import { LineEditor } from './lineEditor.js';
 import { Menu } from './menu.js';
@@ -37,6 +38,10 @@ const layout = new Layout({
   sheetFocus: () => sheet.focus(),
 });
 new Menu($('menu-button'), $('menu'));
+new ResultCopy(transcript, {
+  said: (text, failed) => (failed ? sayFailure(text) : say(text)),
+  announce: (text) => { $('announce').textContent = text; },
+});
 // Runs under way in this session; a new session starts again from none.
 let running = 0;
 let generation = 0;

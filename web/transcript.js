@@ -8,7 +8,8 @@
 // hundred nodes.
 //
 // Diagnostics and warnings are rows of their own style, and the characters of a typed
-// line that its diagnostics point at are marked; the text stays the console's.
+// line that its diagnostics point at are marked; result rows carry their row's number,
+// for the copy of a result; the text stays the console's.
 import { marksOf, rowKind } from './errorMarks.js';
 
 const decoder = new TextDecoder('utf-8');
@@ -83,6 +84,12 @@ class Chunk {
     }
     return low;
   }
+}
+
+// The value of a result row (the echo of an assignment or an expression's result), as
+// printed, or null for any other row.
+export function resultOf(row) {
+  return /^>> [A-Za-z0-9_]*= ([^\n]*)/.exec(row)?.[1] ?? null;
 }
 
 export class Transcript {
@@ -181,11 +188,48 @@ export class Transcript {
     this.drawn = key;
     const parts = [];
     if (first < this.bannerRows)
-      parts.push(...this.rowsOf(this.banner, 0, this.banner.length, first, end - first));
+      parts.push(...this.rowsOf(this.banner, 0, this.banner.length, first, end - first, first));
     for (let c = this.chunkAt(first); c < this.chunks.length && this.chunks[c].firstRow < end; ++c)
       this.drawChunk(this.chunks[c], first, end, parts);
     this.window.style.transform = `translateY(${first * this.rowHeight}px)`;
     this.window.replaceChildren(...parts);
+    this.onDraw?.();
+  }
+
+  // The text of row (a typed line or a row of output) without its line feed, or null
+  // past the end.
+  rowText(row) {
+    if (row < 0 || row >= this.rows)
+      return null;
+    if (row < this.bannerRows)
+      return this.textOf(this.banner, 0, this.banner.length, row);
+    const chunk = this.chunks[this.chunkAt(row)];
+    const i = chunk.lineAt(row);
+    if (row === chunk.starts[i])
+      return chunk.lines[i];
+    return this.textOf(chunk.output, chunk.begin(i), chunk.ends[i], row - chunk.starts[i] - 1);
+  }
+
+  textOf(bytes, from, to, skip) {
+    const start = rowOffset(bytes, from, to, skip);
+    const text = decoder.decode(bytes.subarray(start, rowOffset(bytes, start, to, 1)));
+    return text.endsWith('\n') ? text.slice(0, -1) : text;
+  }
+
+  // Scrolls the least that brings row into view.
+  showRow(row) {
+    const top = row * this.rowHeight;
+    const view = this.element.clientHeight - this.rowHeight;
+    if (top < this.element.scrollTop)
+      this.element.scrollTop = top;
+    else if (top > this.element.scrollTop + view)
+      this.element.scrollTop = top - view;
+    this.draw();
+  }
+
+  // The drawn element of row, if it is drawn and a result.
+  drawnResult(row) {
+    return this.window.querySelector(`.result[data-row="${row}"]`);
   }
 
   // The chunk that holds row, or the first one.
@@ -210,7 +254,7 @@ export class Transcript {
       const skip = Math.max(0, first - row - 1);
       const count = end - Math.max(first, row + 1);
       if (count > 0)
-        parts.push(...this.rowsOf(chunk.output, chunk.begin(i), chunk.ends[i], skip, count));
+        parts.push(...this.rowsOf(chunk.output, chunk.begin(i), chunk.ends[i], skip, count, row + 1 + skip));
     }
   }
 
@@ -236,16 +280,17 @@ export class Transcript {
     return typed;
   }
 
-  // count rows of bytes[from, to), after skipping skip rows: plain rows as text, each
-  // diagnostic or warning in a span of its kind.
-  rowsOf(bytes, from, to, skip, count) {
+  // count rows of bytes[from, to), after skipping skip rows, the first of them row
+  // firstRow of the transcript: plain rows as text, each diagnostic or warning in a span
+  // of its kind, each result in a span that knows its row.
+  rowsOf(bytes, from, to, skip, count, firstRow) {
     const nodes = [];
     let plain = '';
     let start = rowOffset(bytes, from, to, skip);
     for (let row = 0; row < count && start < to; ++row) {
       const end = rowOffset(bytes, start, to, 1);
       const text = decoder.decode(bytes.subarray(start, end));
-      const kind = rowKind(text.endsWith('\n') ? text.slice(0, -1) : text);
+      const kind = resultOf(text) === null ? rowKind(text.endsWith('\n') ? text.slice(0, -1) : text) : 'result';
       if (kind) {
         if (plain)
           nodes.push(document.createTextNode(plain));
@@ -253,6 +298,8 @@ export class Transcript {
         const span = document.createElement('span');
         span.className = kind;
         span.textContent = text;
+        if (kind === 'result')
+          span.dataset.row = firstRow + row;
         nodes.push(span);
       } else {
         plain += text;
@@ -271,10 +318,19 @@ export class Transcript {
 
   // The session as seen: the banner, then every line as typed and what it wrote.
   downloadSession() {
+    return new Blob(this.sessionParts(), { type: 'text/plain' });
+  }
+
+  // The same as text, for the clipboard.
+  sessionText() {
+    return this.sessionParts().map((part) => decoder.decode(part)).join('');
+  }
+
+  sessionParts() {
     const parts = [this.banner];
     for (const chunk of this.chunks)
       chunk.lines.forEach((line, i) => parts.push(encoder.encode(line + '\n'),
         chunk.output.subarray(chunk.begin(i), chunk.ends[i])));
-    return new Blob(parts, { type: 'text/plain' });
+    return parts;
   }
 }

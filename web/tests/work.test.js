@@ -247,6 +247,50 @@ test('a file picked or dropped runs its lines as a paste does, after the session
   await page.close();
 });
 
+test('a result is copied as printed: its Copy button, Ctrl+C on the one chosen, Alt+C for the latest; Ctrl+A takes all', async () => {
+  const context = await fixture.browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
+  const page = await open({}, '', context);
+  await paste(page, 'rate=0.05\n!\n1/3\nx=1/0\nbad+\n');
+  await idle(page);
+  const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+  const before = await transcript(page);
+  // The pointer over a result: its button, beside the row, whose text stays the console's.
+  await page.locator('#transcript .result', { hasText: '>> = 0.3333333333333333' }).hover();
+  const button = page.locator('#transcript .copy-result');
+  assert.equal(await button.getAttribute('aria-label'), 'Copy 0.3333333333333333');
+  await button.click();
+  assert.equal(await clipboard(), '0.3333333333333333');
+  assert.equal(await page.locator('#status').textContent(), 'Copied 0.3333333333333333.');
+  assert.equal(await transcript(page), before);
+  // The keys: from the end, Up goes from result to result, past the listing and the
+  // diagnostics; Ctrl+C copies the one chosen.
+  await page.locator('#transcript').focus();
+  const chosen = [];
+  for (let i = 0; i < 5; ++i) {
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Control+C');
+    chosen.push(await clipboard());
+  }
+  assert.deepEqual(chosen, ['1.797693134862316e+308', 'inf', '0.3333333333333333', '0.05', '0.05']);
+  assert.equal(await page.locator('#transcript .result.chosen').textContent(), '>> rate= 0.05\n');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Control+C');
+  assert.equal(await clipboard(), '0.3333333333333333');
+  // Alt+C from the line: the latest result.
+  await page.locator('#line').focus();
+  await type(page, 'y=rate*2');
+  await page.keyboard.press('Alt+C');
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'Copied 0.1.');
+  assert.equal(await clipboard(), '0.1');
+  // Ctrl+A and Ctrl+C in the transcript: the whole session, not the page.
+  await page.locator('#transcript').focus();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Control+C');
+  assert.equal(await clipboard(), await transcript(page));
+  assert.deepEqual(await axeViolations(page), []);
+  await context.close();
+});
+
 test('no console error, no page error', () => {
   assert.deepEqual(problems, []);
 });
