@@ -83,6 +83,13 @@ const Ignored ignored[] = {
     {{"--bogus", ""}, "tarsk: arguments are ignored: '--bogus' ''; to run a file: tarsk < ''\n"},
     {{"--", "--verbose"},
      "tarsk: arguments are ignored: '--' '--verbose'; to run a file: tarsk < file\n"},
+    // Unquoted: letters, digits and the punctuation a shell takes as it is, to the
+    // ends of each range; quoted: the bytes just beyond them.
+    {{"AZaz09%+,-./:=@_"},
+     "tarsk: arguments are ignored: 'AZaz09%+,-./:=@_'; to run a file: tarsk < AZaz09%+,-./:=@_\n"},
+    {{"["}, "tarsk: arguments are ignored: '['; to run a file: tarsk < '['\n"},
+    {{"`"}, "tarsk: arguments are ignored: '`'; to run a file: tarsk < '`'\n"},
+    {{"{"}, "tarsk: arguments are ignored: '{'; to run a file: tarsk < '{'\n"},
     // A control byte cannot reach a terminal through the notice.
     {{"\x1b[2J"}, "tarsk: arguments are ignored: '^[[2J'; to run a file: tarsk < '^[[2J'\n"},
 };
