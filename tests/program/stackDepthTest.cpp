@@ -157,6 +157,15 @@ std::size_t firstColumn(const std::string& output)
     return output.find_first_not_of(' ', banner.size()) - banner.size();
 }
 
+// The line of opening brackets under a stack limit, soft and hard.
+ProgramSetup allOpenUnder(long kiB)
+{
+    ProgramSetup setup;
+    setup.input = allOpen + "\n";
+    setup.stackLimitKiB = kiB;
+    return setup;
+}
+
 // A soft limit below a hard limit that is itself too low is raised to the hard limit:
 // the deepest line reaches as deep as under that hard limit alone, give or take the
 // 8 KiB that the kernel moves the start of the stack by at random.
@@ -164,9 +173,7 @@ TEST(StackDepth, SoftLimitIsRaisedToALowHardLimit)
 {
     for (const long hardKiB : {80L, 128L}) {
         SCOPED_TRACE(std::to_string(hardKiB) + " KiB hard");
-        ProgramSetup hardOnly;
-        hardOnly.input = allOpen + "\n";
-        hardOnly.stackLimitKiB = hardKiB;
+        const ProgramSetup hardOnly = allOpenUnder(hardKiB);
         ProgramSetup softBelow = hardOnly;
         softBelow.stackLimitKiB = 40;
         softBelow.hardStackLimit = false;
@@ -179,6 +186,26 @@ TEST(StackDepth, SoftLimitIsRaisedToALowHardLimit)
         EXPECT_LT(expectedColumn, 1047u) << expected.output;
         EXPECT_LE(column > expectedColumn ? column - expectedColumn : expectedColumn - column, 48u)
             << column << " against " << expectedColumn;
+    }
+}
+
+// The stack grows by whole pages down to the last page the limit allows: under a hard
+// limit of whole pages it reaches as deep as under that limit and a KiB more, which
+// ends within the same page, so the deepest line fails at the same bracket. The
+// stack's place fixed, the two runs compare by the bracket.
+TEST(StackDepth, ALimitOfWholePagesReachesItsLastPage)
+{
+    for (const long wholeKiB : {128L, 192L}) {
+        SCOPED_TRACE(std::to_string(wholeKiB) + " KiB hard");
+        ProgramSetup whole = allOpenUnder(wholeKiB);
+        whole.fixedStackPlace = true;
+        ProgramSetup more = allOpenUnder(wholeKiB + 1);
+        more.fixedStackPlace = true;
+        const ProgramRun wholeRun = runProgram(whole);
+        const ProgramRun moreRun = runProgram(more);
+        ASSERT_EQ(wholeRun.exitStatus, 0) << "signal " << wholeRun.signal;
+        ASSERT_EQ(moreRun.exitStatus, 0) << "signal " << moreRun.signal;
+        EXPECT_EQ(firstColumn(wholeRun.output), firstColumn(moreRun.output));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +113,11 @@ struct Streams {
     }
     if (setup.niceness > 0)
         ::setpriority(PRIO_PROCESS, 0, setup.niceness);
+    if (setup.fixedStackPlace) {
+        const int persona = ::personality(0xffffffff);
+        if (persona == -1 || ::personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE) == -1)
+            ::_exit(126);
+    }
     ::execv(argv[0], argv);
     ::_exit(127);
 }

@@ -30,6 +30,9 @@ struct ProgramSetup {
     bool hardStackLimit = true;   // the limit is the hard one too, not only the soft one
     long hardStackLimitKiB = 0;   // with hardStackLimit false: a hard limit of its own
     int niceness = 0;             // the program's nice value, when above 0
+    // The stack at the same place in every run (no address space randomisation), so
+    // that runs under other limits compare by the byte.
+    bool fixedStackPlace = false;
 };
 
 struct ProgramRun {
