@@ -23,6 +23,7 @@
 #include <signal.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -41,14 +42,14 @@ std::string slowFormula(const std::string& name)
 
 // x with nine slow formulas reading it; then the early result; then assignments to x,
 // each evaluating the nine again in as many passes as a line has; then a last result.
-std::string slowSession()
+std::string slowSession(int assignments = 500)
 {
     std::string input = "x=2\n";
     for (int k = 1; k <= 9; ++k)
         input += slowFormula("f" + std::to_string(k)) + "\n";
     input += "1+1\n";
     // Powers of 1.5, 2.5, ... take several times as long as those of whole numbers.
-    for (int k = 0; k < 500; ++k)
+    for (int k = 0; k < assignments; ++k)
         input += "x=" + std::to_string(k % 8 + 1) + ".5\n";
     return input + "7*6\n";
 }
@@ -106,6 +107,9 @@ public:
     Throttle(const Throttle&) = delete;
     Throttle& operator=(const Throttle&) = delete;
 
+    // How many times it stopped the child so far.
+    int stops() const { return stops_; }
+
     // Leaves the child running.
     void stop()
     {
@@ -119,6 +123,7 @@ private:
     {
         while (running_) {
             ::kill(child, SIGSTOP);
+            ++stops_;
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
             const long long letGo = processorTime(child);
             ::kill(child, SIGCONT);
@@ -133,25 +138,35 @@ private:
     }
 
     std::atomic<bool> running_{true};
+    std::atomic<int> stops_{0};
     std::thread thread_;
 };
+
+// Waits up to 100 ms for fd to be readable, then reads into received once: a whole
+// message of a socket that keeps them. False once the output ended.
+bool readOnce(int fd, std::string& received, int& reads)
+{
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0)
+        return true;
+    static char chunk[1 << 17];
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got <= 0)
+        return false;
+    received.append(chunk, static_cast<std::size_t>(got));
+    ++reads;
+    return true;
+}
 
 // Reads from fd into received until it holds wanted, the output ends, or a minute has
 // passed; whether wanted arrived.
 bool readUntil(int fd, const std::string& wanted, std::string& received)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int reads = 0;
     while (received.find(wanted) == std::string::npos) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline || !readOnce(fd, received, reads))
             return false;
-        pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, 100) <= 0)
-            continue;
-        char chunk[4096];
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got <= 0)
-            return false;
-        received.append(chunk, static_cast<std::size_t>(got));
     }
     return true;
 }
@@ -250,6 +265,44 @@ TEST(KillWhileBusy, EarlyResultArrivesWhileOneLongLineIsEvaluated)
         << early.size() << " bytes";
     ASSERT_NE(run.signal, 0) << "exit status " << run.exitStatus;
     EXPECT_EQ(run.signal, SIGTERM);
+}
+
+// The output of the long run of slow lines, standard output a socket that keeps every
+// write a message of its own: it goes out each time it has waited 50 ms by the
+// program's clock, which runs on while the throttle stops the program for 60 ms, so in
+// about as many writes as the throttle stopped it (each of its periods of processor
+// time evaluates several lines), never in fewer than a third of them.
+TEST(KillWhileBusy, OutputGoesOutAsItAges)
+{
+    if (processorTime(::getpid()) < 0)
+        GTEST_SKIP() << "no processor time per process in /proc";
+    int sockets[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
+    const int room = 1 << 20;
+    ::setsockopt(sockets[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    tarskTest::ProgramSetup setup;
+    setup.input = slowSession(20000);
+    setup.outputDescriptor = sockets[0];
+    setup.niceness = 10;
+    tarskTest::ChildProgram program(setup);
+    ::close(sockets[0]);
+
+    constexpr int enoughStops = 30;
+    Throttle throttle(program.pid());
+    std::string received;
+    int writes = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (throttle.stops() < enoughStops && std::chrono::steady_clock::now() < deadline &&
+           readOnce(sockets[1], received, writes)) {
+    }
+    const int stops = throttle.stops();
+    throttle.stop();
+    ::kill(program.pid(), SIGTERM);
+    program.wait();
+    ::close(sockets[1]);
+
+    EXPECT_GE(stops, enoughStops) << "the session ended after " << stops << " stops";
+    EXPECT_GE(writes * 3, stops) << writes << " writes while the program was stopped " << stops << " times";
 }
 
 } // namespace
