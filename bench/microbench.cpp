@@ -3,6 +3,7 @@
 #include "console/timedFlush.h"
 #include "language/evaluate.h"
 #include "numbers/power.h"
+#include "numbers/powerPaths.h"
 #include "language/propagation.h"
 #include "language/sessionState.h"
 #include "language/tarskParser.h"
@@ -138,7 +139,14 @@ void timedFlushCheck(benchmark::State& state)
 BENCHMARK(timedFlushCheck);
 
 // The pairs the power benchmarks share: 4096 of one kind, from a fixed seed.
-enum class PowerInputs { sweep, range, integers };
+enum class PowerInputs { sweep, range, integers, nearTies, exactTies };
+
+// Whether x^y is one the fast path leaves open and no tie: a pair for the slow path.
+bool takesSlowPath(double x, double y)
+{
+    double result;
+    return !powerPaths::fastPower(x, y, result) && !powerPaths::exactPower(x, y, result);
+}
 
 std::vector<std::pair<double, double>> powerInputs(PowerInputs kind)
 {
@@ -156,8 +164,18 @@ std::vector<std::pair<double, double>> powerInputs(PowerInputs kind)
         } else if (kind == PowerInputs::range) { // y ln x anywhere in [-745, 709]
             const double x = std::ldexp(1 + unit(), static_cast<int>(unit() * 2046) - 1023);
             pairs.emplace_back(x, (-745 + 1454 * unit()) / std::log(x));
-        } else { // a^b, 2 <= a < 200, 1 <= b <= 12
+        } else if (kind == PowerInputs::integers) { // a^b, 2 <= a < 200, 1 <= b <= 12
             pairs.emplace_back(std::floor(2 + 198 * unit()), std::floor(1 + 12 * unit()));
+        } else if (kind == PowerInputs::nearTies) {
+            // x within 2^-32 of 1, x^y within 2^-100 or so of the midpoint between two of
+            // the doubles next to 1: every one for the slow path.
+            const double x = 1 + std::ldexp(std::floor(1 + unit() * 0x1p20), -52) * (unit() < 0.5 ? 1 : -0.5);
+            const double y = std::log1p((std::floor(unit() * 8) + 0.5) * 0x1p-52) / std::log(x);
+            if (takesSlowPath(x, y))
+                pairs.emplace_back(x, y);
+        } else { // z^3 of 54 bits, halfway between two doubles, as (z^2)^1.5
+            const double z = 2 * std::floor(104032 + unit() * 27039) + 1;
+            pairs.emplace_back(z * z, 1.5);
         }
     }
     return pairs;
@@ -180,8 +198,15 @@ double cLibraryPow(double x, double y)
     return std::pow(x, y);
 }
 
-BENCHMARK(powerOver<power>)->Name("power")->ArgNames({"inputs"})->DenseRange(0, 2);
-BENCHMARK(powerOver<cLibraryPow>)->Name("pow")->ArgNames({"inputs"})->DenseRange(0, 2);
+BENCHMARK(powerOver<power>)->Name("power")->ArgNames({"inputs"})->DenseRange(0, 4);
+BENCHMARK(powerOver<cLibraryPow>)->Name("pow")->ArgNames({"inputs"})->DenseRange(0, 4);
+
+// Prints one line of a figure against its target; true when the target holds.
+bool printTarget(const char* what, double figure, const char* target, bool holds)
+{
+    std::printf("    %s: %.2f (target %s: %s)\n", what, figure, target, holds ? "holds" : "MISSED");
+    return holds;
+}
 
 // The console's report, keeping each run's time per iteration by name.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -205,14 +230,28 @@ int main(int argc, char** argv)
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const char* const names[] = {"sweep", "range", "integers"};
-    for (int kind = 0; kind < 3; ++kind) {
+    const char* const names[] = {"sweep", "range", "integers", "near-ties next to 1", "exact ties x^1.5"};
+    std::map<int, std::pair<double, double>> found;
+    for (int kind = 0; kind < 5; ++kind) {
         const std::string suffix = "/inputs:" + std::to_string(kind);
         const auto ours = reporter.times.find("power" + suffix);
         const auto theirs = reporter.times.find("pow" + suffix);
-        if (ours != reporter.times.end() && theirs != reporter.times.end())
+        if (ours != reporter.times.end() && theirs != reporter.times.end()) {
             std::printf("power / C library's pow, %s: %.2f\n", names[kind], ours->second / theirs->second);
+            found[kind] = {ours->second, theirs->second};
+        }
     }
+    bool held = true;
+    if (const auto near = found.find(static_cast<int>(PowerInputs::nearTies)); near != found.end())
+        held &= printTarget("power's slow path, near-ties next to 1, us a call", near->second.first / 1000,
+                            "at most 2", near->second.first <= 2000);
+    if (const auto ties = found.find(static_cast<int>(PowerInputs::exactTies)); ties != found.end()) {
+        const double over = ties->second.first - ties->second.second;
+        held &= printTarget("power over the C library's pow, exact ties x^1.5, ns", over, "at most +20",
+                            over <= 20);
+    }
+    if (!found.empty())
+        std::printf("%s\n", held ? "all targets hold" : "some target MISSED");
     benchmark::Shutdown();
     return 0;
 }

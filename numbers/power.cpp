@@ -4,6 +4,7 @@
 
 #include "numbers/powerPaths.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -35,6 +36,15 @@ Dyadic dyadicOf(double value)
     return {mantissa >> zeros, exponent + zeros};
 }
 
+// value * 2^exponent, for a value of at most 54 bits: a product with a power of two
+// where that is a normal double, which costs less than ldexp.
+double scaled(double value, long exponent)
+{
+    if (exponent >= -1022 && exponent <= 1023)
+        return value * fromBits(static_cast<std::uint64_t>(exponent + 1023) << 52);
+    return std::ldexp(value, static_cast<int>(exponent));
+}
+
 // odd * 2^exponent correctly rounded, for odd < 2^54 and any exponent.
 double roundDyadic(std::uint64_t odd, long exponent)
 {
@@ -48,13 +58,13 @@ double roundDyadic(std::uint64_t odd, long exponent)
     const long kept = top >= -1022 ? 53 : 53 - (-1022 - top);
     const long dropped = width - kept;
     if (dropped <= 0)
-        return std::ldexp(static_cast<double>(odd), static_cast<int>(exponent));
+        return scaled(static_cast<double>(odd), exponent);
     const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
     const std::uint64_t rest = odd & ((half << 1) - 1);
     std::uint64_t units = odd >> dropped;
     if (rest > half || (rest == half && (units & 1) != 0))
         ++units;
-    return std::ldexp(static_cast<double>(units), static_cast<int>(exponent + dropped));
+    return scaled(static_cast<double>(units), exponent + dropped);
 }
 
 // base^count when it stays below 2^54.
@@ -111,7 +121,7 @@ bool exactPower(double x, double y, double& result)
     double scale = static_cast<double>(base.exponent) * count / static_cast<double>(1 << roots);
     if (negative)
         scale = -scale;
-    scale = std::fmax(-4096, std::fmin(4096, scale));
+    scale = std::clamp(scale, -4096.0, 4096.0);
     result = roundDyadic(odd, static_cast<long>(scale));
     return true;
 }

@@ -28,6 +28,7 @@
 
 #include "numbers/powerTables.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -451,9 +452,21 @@ template <bool fused>
 [[gnu::always_inline]] inline double laterPathsWith(double x, double y)
 {
     double result;
-    if (accuratePowerWith<fused>(x, y, result) || exactPower(x, y, result))
+    if (exactPower(x, y, result) || accuratePowerWith<fused>(x, y, result))
         return result;
     return slowPower(x, y);
+}
+
+// exactPower's answer where y is no integer but a multiple of 2^-11, such as 1.5, for
+// which a tie is likeliest and exactPower declines the others in a few operations:
+// the quick attempt, which cannot decide a tie, is spared. Finer ys it declines at once.
+[[gnu::always_inline]] inline bool mayBeTieFirst(double x, double y, double& result)
+{
+    const std::uint64_t bits = bitsOf(y);
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    // y's lowest 1 bit is worth 2^lowest.
+    const int lowest = static_cast<int>((bits >> 52) & 0x7ff) - 1075 + std::countr_zero(mantissa);
+    return lowest < 0 && lowest >= -11 && exactPower(x, y, result);
 }
 
 // Each attempt is a function of its own, the later paths out of line: the quick one,
@@ -498,7 +511,9 @@ TARSK_POWER_FUSED [[gnu::noinline]] double laterPathsFused(double x, double y)
 TARSK_POWER_FUSED double powerFused(double x, double y)
 {
     double result;
-    return quickPowerWith<true>(x, y, result) ? result : laterPathsFused(x, y);
+    if (mayBeTieFirst(x, y, result) || quickPowerWith<true>(x, y, result))
+        return result;
+    return laterPathsFused(x, y);
 }
 
 [[gnu::noinline]] bool quickPowerUnfused(double x, double y, double& result)
@@ -519,7 +534,9 @@ TARSK_POWER_FUSED double powerFused(double x, double y)
 [[gnu::noinline]] double powerUnfused(double x, double y)
 {
     double result;
-    return quickPowerWith<false>(x, y, result) ? result : laterPathsUnfused(x, y);
+    if (mayBeTieFirst(x, y, result) || quickPowerWith<false>(x, y, result))
+        return result;
+    return laterPathsUnfused(x, y);
 }
 
 #undef TARSK_POWER_FUSED

@@ -1,5 +1,5 @@
-// The three ways power reaches x^y for a positive finite x and a finite nonzero y, tried
-// in this order (powerByPaths):
+// The three ways power reaches x^y for a positive finite x and a finite nonzero y
+// (powerByPaths):
 //
 // 1. fastPower, in double-double arithmetic with an error bound and a rounding test:
 //    first quickly, with a logarithm in one step of 1024 cells (2^-71.9) and exp to
@@ -9,11 +9,14 @@
 //    leaves the rounding open, about once in 2^20 calls and always when x^y lies exactly
 //    halfway between two doubles.
 // 2. exactPower: x^y when it is a double or halfway between two, which happens only for
-//    an integral y or a y of the form k/2^m with x a perfect 2^m-th power.
+//    an integral y or a y of the form k/2^m with x a perfect 2^m-th power. It is tried
+//    between the quick attempt and the accurate one, which cannot decide a tie, and
+//    turns other pairs away in a few operations.
 // 3. slowPower, in fixed point of growing width (Ziv's strategy) until the error bound
-//    decides the rounding. It ends for every x^y that is not halfway between two
-//    doubles: for rational x and y, x^y is either rational, and then exactPower has it,
-//    or irrational, and then no double and no midpoint.
+//    decides the rounding. It decides every x^y that is not halfway between two doubles
+//    and not within 2^-1000 of a midpoint: for rational x and y, x^y is either
+//    rational, and then exactPower has it, or irrational, and then no double and no
+//    midpoint.
 //
 // The fuzz target compares the first and the last; the tests call each.
 #pragma once
@@ -57,7 +60,8 @@ bool accuratePower(double x, double y, double& result, FastCopy copy = FastCopy:
 // x^y when it is exact or a tie, correctly rounded; false otherwise.
 bool exactPower(double x, double y, double& result);
 
-// x^y correctly rounded; must not be called with a tie, for which it never returns.
+// x^y correctly rounded, but for a tie, which it rounds to either neighbour: the
+// fixed point cannot tell a tie from a value within 2^-1000 of one.
 double slowPower(double x, double y);
 
 // ln x for a positive finite x, hi + lo within 2^-90 |ln x|; also the slow path's start.
