@@ -43,6 +43,17 @@ SessionEnd Session::run(LineInput& input, TextOutput& out)
 SessionEnd Session::run(const LineSource& nextLine, TextOutput& out)
 {
     out << banner;
+    return runLines(nextLine, out);
+}
+
+SessionEnd Session::run(std::string_view text, TextOutput& out)
+{
+    LineInput input(text);
+    return runLines([&input](LineBuffer& line) { return input.next(line); }, out);
+}
+
+SessionEnd Session::runLines(const LineSource& nextLine, TextOutput& out)
+{
     LineBuffer& line = state_.line;
     state_.lineNumber = 0;
     state_.diagnostics.clear();
@@ -77,6 +88,99 @@ SessionEnd Session::run(const LineSource& nextLine, TextOutput& out)
 std::vector<std::string> Session::namesBeginningWith(std::string_view prefix) const
 {
     return tarsk::namesBeginningWith(state_.table, prefix);
+}
+
+std::optional<Variable> Session::find(std::string_view name) const
+{
+    const StoredVariable* slot = state_.table.slot(name);
+    if (slot == nullptr)
+        return std::nullopt;
+    return Variable(state_.table, *slot);
+}
+
+std::optional<Variable> Session::after(const Variable& variable) const
+{
+    auto next = state_.table.find(variable.name());
+    if (next != state_.table.end())
+        ++next;
+    if (next == state_.table.end())
+        return std::nullopt;
+    return Variable(state_.table, *next);
+}
+
+void Session::watch(const VariableWatcher& watcher) noexcept
+{
+    watcher_ = watcher;
+    state_.table.watch({entered, stored, marked, this});
+}
+
+void Session::entered(void* session, const StoredVariable& slot) noexcept
+{
+    const Session& self = *static_cast<Session*>(session);
+    if (self.watcher_.entered != nullptr)
+        self.watcher_.entered(self.watcher_.context, Variable(self.state_.table, slot));
+}
+
+void Session::stored(void* session, const StoredVariable& slot) noexcept
+{
+    const Session& self = *static_cast<Session*>(session);
+    if (self.watcher_.stored != nullptr)
+        self.watcher_.stored(self.watcher_.context, Variable(self.state_.table, slot));
+}
+
+void Session::marked(void* session, const StoredVariable& slot) noexcept
+{
+    const Session& self = *static_cast<Session*>(session);
+    if (self.watcher_.marked != nullptr)
+        self.watcher_.marked(self.watcher_.context, Variable(self.state_.table, slot));
+}
+
+SessionState& stateOf(Session& session) noexcept
+{
+    return session.state_;
+}
+
+std::string_view Variable::name() const noexcept
+{
+    return slot_->first;
+}
+
+double Variable::value() const noexcept
+{
+    return slot_->second.value;
+}
+
+std::string_view Variable::formula() const noexcept
+{
+    return slot_->second.formula.view();
+}
+
+bool Variable::isStale() const noexcept
+{
+    return tarsk::isStale(slot_->second);
+}
+
+std::vector<std::string_view> Variable::references() const
+{
+    std::vector<std::string_view> names;
+    for (const std::string& reference : slot_->second.references) {
+        const StoredVariable* stored = table_->slot(reference);
+        names.push_back(stored != nullptr ? std::string_view(stored->first) : reference);
+    }
+    return names;
+}
+
+std::vector<Variable> Variable::readers() const
+{
+    std::vector<Variable> readers;
+    for (const StoredVariable* reader : slot_->second.readers)
+        readers.push_back(Variable(*table_, *reader));
+    return readers;
+}
+
+bool Variable::before(const Variable& other) const noexcept
+{
+    return compareNames(slot_->first, other.slot_->first) < 0;
 }
 
 } // namespace tarsk

@@ -1,7 +1,18 @@
-// A session of tarsk: its variables and the loop that both front ends run over lines of
-// input, the banner first, a line over the limit reported and a line that ran out of
-// memory abandoned. Sessions are values: each holds all of its state, and any number
-// of them may live in one process side by side.
+// The engine's public face: a session of tarsk, its variables and the loop that both
+// front ends run over lines of input, the banner first, a line over the limit reported
+// and a line that ran out of memory abandoned.
+//
+// Sessions are values: each holds all of its state, and any number of them may live in
+// one process side by side. A front end (or any program that embeds tarsk) includes
+// this header and the few it names: the output streams (language/textOutput.h), lines
+// of input (language/lineInput.h), the hook (language/frontEndHook.h), diagnostics
+// (language/diagnostic.h), number text (language/numberFormat.h) and the completion of
+// names (language/completion.h).
+//
+//     tarsk::Session session;
+//     tarsk::StringOutput out;
+//     session.run("x=2\ny=x*3\nx=4\n", out);    // out: ">> x= 2\n\n>> y= 6\n\n..."
+//     session.find("y")->value();               // 12
 #pragma once
 
 #include "language/diagnostic.h"
@@ -10,8 +21,10 @@
 #include "language/sessionState.h"
 #include "language/textOutput.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +37,49 @@ enum class SessionEnd { endOfInput, readFailed, writeFailed, linesAbandoned };
 
 // Where a run takes its lines from: fills the buffer as LineInput::next does.
 using LineSource = std::function<LineInput::Result(LineBuffer&)>;
+
+// One variable of a session as the session holds it, valid as long as the session lives
+// (a session never removes a variable); what it tells is what the session holds now. A
+// name that a formula read before any line assigned it is a variable too, with the
+// value 0 and an empty formula.
+class Variable {
+public:
+    // The name in the letter case in which it was first met.
+    std::string_view name() const noexcept;
+    double value() const noexcept;
+    // The line that last assigned it, as it was typed; empty for none.
+    std::string_view formula() const noexcept;
+    // Whether its value was computed from a value that is stale or out of date, as a
+    // pass of propagation that did not reach everything leaves it.
+    bool isStale() const noexcept;
+    // The names its formula reads, each as the session keeps it.
+    std::vector<std::string_view> references() const;
+    // The variables whose formulas read it, in the session's order of names.
+    std::vector<Variable> readers() const;
+
+    // Whether this one comes before other in the order of names (letter case aside).
+    bool before(const Variable& other) const noexcept;
+    bool operator==(const Variable& other) const noexcept { return slot_ == other.slot_; }
+    // Tells variables apart, for sorting them and removing repeats.
+    const void* identity() const noexcept { return slot_; }
+
+private:
+    friend class Session;
+    Variable(const VariableTable& table, const StoredVariable& slot) : table_(&table), slot_(&slot) {}
+
+    const VariableTable* table_;
+    const StoredVariable* slot_;
+};
+
+// What a front end that shows the variables learns of their changes as a run makes
+// them: a variable that a run created, one that a store has just replaced, and one
+// marked stale without being stored; each with the context given. Any may be null.
+struct VariableWatcher {
+    void (*entered)(void* context, Variable variable) noexcept = nullptr;
+    void (*stored)(void* context, Variable variable) noexcept = nullptr;
+    void (*marked)(void* context, Variable variable) noexcept = nullptr;
+    void* context = nullptr;
+};
 
 class Session {
 public:
@@ -45,6 +101,9 @@ public:
     // The same over any source of lines, such as the line editor at a terminal.
     SessionEnd run(const LineSource& nextLine, TextOutput& out);
 
+    // The lines of text, as the console runs them from a pipe but without the banner.
+    SessionEnd run(std::string_view text, TextOutput& out);
+
     // Whether the runs from now on keep their diagnostics as values; off until asked.
     void collectDiagnostics(bool on) noexcept { state_.collectingDiagnostics = on; }
 
@@ -56,14 +115,42 @@ public:
     // were all printed nonetheless.
     bool diagnosticsComplete() const noexcept { return !state_.diagnosticsLost; }
 
-    // The names of the session's variables that begin with prefix in any letter case, in
-    // the table's order; every name when prefix is empty.
+    // The number of variables.
+    std::size_t variableCount() const noexcept { return state_.table.size(); }
+
+    // The variable of that name in any letter case, if there is one.
+    std::optional<Variable> find(std::string_view name) const;
+
+    // The variable after variable in the order of names, if there is one.
+    std::optional<Variable> after(const Variable& variable) const;
+
+    // Calls visit with every variable in the order of names.
+    template <class Visit>
+    void forEachVariable(Visit visit) const
+    {
+        for (const StoredVariable& slot : state_.table)
+            visit(Variable(state_.table, slot));
+    }
+
+    // Makes watcher the one told of changes from now on.
+    void watch(const VariableWatcher& watcher) noexcept;
+
+    // The names of the variables that begin with prefix in any letter case, in the
+    // order of names; every name when prefix is empty.
     std::vector<std::string> namesBeginningWith(std::string_view prefix) const;
 
-    SessionState& state() noexcept { return state_; }
-
 private:
+    friend SessionState& stateOf(Session& session) noexcept;
+
+    // Every line of nextLine, without the banner.
+    SessionEnd runLines(const LineSource& nextLine, TextOutput& out);
+
+    static void entered(void* session, const StoredVariable& slot) noexcept;
+    static void stored(void* session, const StoredVariable& slot) noexcept;
+    static void marked(void* session, const StoredVariable& slot) noexcept;
+
     SessionState state_;
+    VariableWatcher watcher_;
 };
 
 } // namespace tarsk

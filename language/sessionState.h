@@ -85,4 +85,9 @@ struct SessionState {
     }
 };
 
+class Session;
+
+// The state inside a session, for the engine's own code and its tests.
+SessionState& stateOf(Session& session) noexcept;
+
 } // namespace tarsk

@@ -158,5 +158,46 @@ TEST(Session, ARefusedPassIsAWarningOfTheFormulaThatMadeIt)
                                            "stopped: more than 10 recursive calls"}}));
 }
 
+// The variables as a program that embeds tarsk reads them: by name in any letter case,
+// in the order of names, with what each reads and what reads it, and the changes of a
+// run as they happen.
+TEST(Session, VariablesAreReadThroughThePublicView)
+{
+    Session session;
+    std::vector<std::string> seen;
+    VariableWatcher watcher;
+    watcher.entered = [](void* context, Variable variable) noexcept {
+        static_cast<std::vector<std::string>*>(context)->push_back("+" + std::string(variable.name()));
+    };
+    watcher.stored = [](void* context, Variable variable) noexcept {
+        static_cast<std::vector<std::string>*>(context)->push_back("=" + std::string(variable.name()));
+    };
+    watcher.context = &seen;
+    session.watch(watcher);
+    StringOutput out;
+    session.run("Total = Price*qty\nprice=2\n", out);
+    EXPECT_EQ(seen, (std::vector<std::string>{"+Price", "+qty", "+Total", "=Total", "=Price",
+                                              "=Total"}));
+    EXPECT_EQ(session.variableCount(), 3u);
+    const std::optional<Variable> total = session.find("TOTAL");
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->name(), "Total");
+    EXPECT_EQ(total->formula(), "Total = Price*qty");
+    EXPECT_EQ(total->value(), 0.0);
+    EXPECT_FALSE(total->isStale());
+    EXPECT_EQ(total->references(), (std::vector<std::string_view>{"Price", "qty"}));
+    const std::optional<Variable> price = session.find("price");
+    ASSERT_TRUE(price);
+    EXPECT_EQ(price->formula(), "price=2");
+    EXPECT_EQ(price->readers(), std::vector<Variable>{*total});
+    EXPECT_TRUE(price->before(*total));
+    std::vector<std::string_view> order;
+    session.forEachVariable([&](const Variable& variable) { order.push_back(variable.name()); });
+    EXPECT_EQ(order, (std::vector<std::string_view>{"Price", "qty", "Total"}));
+    EXPECT_EQ(session.after(*price)->name(), "qty");
+    EXPECT_FALSE(session.after(*total));
+    EXPECT_FALSE(session.find("nothing"));
+}
+
 } // namespace
 } // namespace tarsk

@@ -1,20 +1,20 @@
 // The engine's calls for the page and for cli.mjs, compiled to WebAssembly.
 //
 // The caller copies its text into the buffer that tarsk_input hands out, then calls
-// one of the other functions. Lines run through the console's own session over input
-// held in memory, so the page and cli.mjs print what the program prints for piped input.
-// What the runs change in the table, the table itself and the completions come out as
-// JSON; names are ASCII, and the other bytes of formulas pass through as they are, for
-// the caller to decode as UTF-8.
+// one of the other functions. Any number of sessions live in one engine: the calls act
+// on the session that tarsk_use_session chose last, which is the first one made until
+// then (the page's, which tarsk.mjs leaves alone). Lines run through the console's own
+// session loop over input held in memory, so the page, tarsk.mjs and cli.mjs print what
+// the program prints for piped input. What the runs change in the table, the table
+// itself, the diagnostics and the completions come out as JSON; names are ASCII, and the
+// other bytes of formulas pass through as they are, for the caller to decode as UTF-8.
+#include "language/completion.h"
+#include "language/diagnostic.h"
+#include "language/frontEndHook.h"
 #include "language/lineInput.h"
 #include "language/numberFormat.h"
-#include "language/references.h"
 #include "language/session.h"
 #include "language/textOutput.h"
-#include "table/nameCompletion.h"
-#include "table/names.h"
-#include "table/readers.h"
-#include "table/variableTable.h"
 
 #include <emscripten/emscripten.h>
 
@@ -22,21 +22,13 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 namespace {
-
-// The page's one session, which every run goes on with.
-tarsk::Session session;
-tarsk::VariableTable& table = session.state().table;
-
-std::string input;
-std::string output;
-// Where the output of each line ends, as offsets into output.
-std::vector<std::uint32_t> lineEnds;
 
 void writeJsonString(tarsk::TextOutput& json, std::string_view text)
 {
@@ -68,35 +60,17 @@ void writeJsonNames(tarsk::TextOutput& json, const Names& names, NameOf nameOf)
 }
 
 // A row of the sheet: [name, value as printed, formula, whether it is stale].
-void writeJsonRow(tarsk::TextOutput& json, const tarsk::StoredVariable& slot)
+void writeJsonRow(tarsk::TextOutput& json, const tarsk::Variable& variable)
 {
-    const auto& [name, entry] = slot;
     json << '[';
-    writeJsonString(json, name);
-    // A number's text (digits, sign, point, exponent, inf, nan) needs no escapes.
+    writeJsonString(json, variable.name());
+    // A number's text (digits, sign, point, exponent) needs no escapes.
     json << ",\"";
     json.precision(16);
-    tarsk::writeNumber(json, entry.value);
+    tarsk::writeNumber(json, variable.value());
     json << "\",";
-    writeJsonString(json, entry.formula);
-    json << (tarsk::isStale(entry) ? ",true]" : ",false]");
-}
-
-// The rows of slots in the order given, as a JSON array.
-template <class Slots>
-void writeJsonRows(tarsk::TextOutput& json, const Slots& slots)
-{
-    json << '[';
-    const char* separator = "";
-    for (const auto& slot : slots) {
-        json << separator;
-        if constexpr (std::is_pointer_v<std::decay_t<decltype(slot)>>)
-            writeJsonRow(json, *slot);
-        else
-            writeJsonRow(json, slot);
-        separator = ",";
-    }
-    json << ']';
+    writeJsonString(json, variable.formula());
+    json << (variable.isStale() ? ",true]" : ",false]");
 }
 
 void writeJsonNumber(tarsk::TextOutput& json, std::size_t number)
@@ -106,15 +80,17 @@ void writeJsonNumber(tarsk::TextOutput& json, std::size_t number)
     json << std::string_view(digits, digitsEnd - digits);
 }
 
-// What changed in the table since the last report: the slots that entered it, the
-// slots stored and those marked stale. When following them failed for want of memory,
-// the report is the whole table.
+// What changed in the table since the last report: the variables that entered it, those
+// stored and those marked stale. When following them failed for want of memory, the
+// report is the whole table.
 struct Changes {
-    std::vector<const tarsk::StoredVariable*> entered;
-    // Once per store: a slot stored again and again appears as often.
-    std::vector<const tarsk::StoredVariable*> stored;
-    std::vector<const tarsk::StoredVariable*> marked;
+    std::vector<tarsk::Variable> entered;
+    // Once per store: a variable stored again and again appears as often.
+    std::vector<tarsk::Variable> stored;
+    std::vector<tarsk::Variable> marked;
     bool lost = false;
+    // Every change the table reported, counted whether or not it could be followed.
+    std::uint64_t count = 0;
 
     void clear() noexcept
     {
@@ -123,106 +99,159 @@ struct Changes {
         marked.clear();
         lost = false;
     }
+
+    // A change of the table, which a replay of the lines that made it would make again.
+    void note(std::vector<tarsk::Variable>& list, tarsk::Variable variable) noexcept
+    {
+        ++count;
+        follow(list, variable);
+    }
+
+    void follow(std::vector<tarsk::Variable>& list, tarsk::Variable variable) noexcept
+    {
+        try {
+            list.push_back(variable);
+        } catch (const std::exception&) {
+            lost = true;
+        }
+    }
 };
 
-Changes changes;
-// Every change the table reported, counted whether or not it could be followed.
-std::uint64_t tableChanges = 0;
+// One session of the engine with what the binding follows of it.
+struct BoundSession {
+    tarsk::Session session;
+    Changes changes;
+    // The lines of the last run that the session abandoned for want of memory, in order:
+    // each its index in the run times two, plus one when the line had changed the table
+    // before it was abandoned (a replay without it would not give the same table).
+    std::vector<std::uint32_t> abandonedLines;
+    // Whether an abandoned line could not be noted.
+    bool abandonedLost = false;
+    // Whether the last run abandoned a line, noted or not.
+    bool abandoned = false;
+    // Whether the run under way notes its abandoned lines.
+    bool notingAbandoned = false;
+    // The count of table changes when the line under way began.
+    std::uint64_t changesBeforeLine = 0;
 
-void noteEntered(void*, const tarsk::StoredVariable& slot) noexcept
+    BoundSession();
+};
+
+std::string input;
+std::string output;
+// Where the output of each line of the last run ends, as offsets into output.
+std::vector<std::uint32_t> lineEnds;
+// How many lines the run under way has asked for, the end of its input included. A run
+// that traps leaves the engine unfit to call, but its memory can still be read: the lines
+// before the last one asked for were evaluated.
+std::uint32_t linesAsked = 0;
+
+// The session the calls act on; null until the first is made.
+BoundSession* current = nullptr;
+
+BoundSession& currentSession()
 {
-    ++tableChanges;
-    try {
-        changes.entered.push_back(&slot);
-    } catch (const std::exception&) {
-        changes.lost = true;
-    }
+    if (current == nullptr)
+        current = new BoundSession();
+    return *current;
 }
 
-void noteStored(void*, const tarsk::StoredVariable& slot) noexcept
+void noteEntered(void* bound, tarsk::Variable variable) noexcept
 {
-    ++tableChanges;
-    try {
-        changes.stored.push_back(&slot);
-    } catch (const std::exception&) {
-        changes.lost = true;
-    }
+    Changes& changes = static_cast<BoundSession*>(bound)->changes;
+    changes.note(changes.entered, variable);
+}
+
+void noteStored(void* bound, tarsk::Variable variable) noexcept
+{
+    Changes& changes = static_cast<BoundSession*>(bound)->changes;
+    changes.note(changes.stored, variable);
 }
 
 // A mark changes no value that a replay would give otherwise, so it is no table change.
-void noteMarked(void*, const tarsk::StoredVariable& slot) noexcept
+void noteMarked(void* bound, tarsk::Variable variable) noexcept
 {
+    Changes& changes = static_cast<BoundSession*>(bound)->changes;
+    changes.follow(changes.marked, variable);
+}
+
+// Notes the line under way, which the session abandoned, with whether it had changed the
+// table.
+void recordAbandonedLine(void* context) noexcept
+{
+    BoundSession& bound = *static_cast<BoundSession*>(context);
+    if (!bound.notingAbandoned)
+        return;
+    const bool changed = bound.changes.count != bound.changesBeforeLine;
     try {
-        changes.marked.push_back(&slot);
+        bound.abandonedLines.push_back((linesAsked - 1) * 2 + (changed ? 1 : 0));
     } catch (const std::exception&) {
-        changes.lost = true;
+        bound.abandonedLost = true;
     }
 }
 
-// The name after slot's in table order, as JSON, or null for the last one.
-void writeJsonSuccessor(tarsk::TextOutput& json, const tarsk::StoredVariable& slot)
+BoundSession::BoundSession()
 {
-    auto next = table.find(slot.first);
-    if (next != table.end())
-        ++next;
-    if (next == table.end())
-        json << "null";
+    session.watch({noteEntered, noteStored, noteMarked, this});
+    tarsk::FrontEndHook hook;
+    hook.lineAbandoned = recordAbandonedLine;
+    hook.context = this;
+    session.installHook(hook);
+    session.collectDiagnostics(true);
+}
+
+// The name after variable's in table order, as JSON, or null for the last one.
+void writeJsonSuccessor(tarsk::TextOutput& json, const tarsk::Session& session,
+                        const tarsk::Variable& variable)
+{
+    const std::optional<tarsk::Variable> next = session.after(variable);
+    if (next)
+        writeJsonString(json, next->name());
     else
-        writeJsonString(json, next->first);
+        json << "null";
+}
+
+bool beforeInTable(const tarsk::Variable& a, const tarsk::Variable& b)
+{
+    return a.before(b);
+}
+
+bool beforeInMemory(const tarsk::Variable& a, const tarsk::Variable& b)
+{
+    return std::less<const void*>()(a.identity(), b.identity());
 }
 
 // {"size", "entered": [[name, the name after it or null]...] in table order, "rows": the
 // rows that entered, were stored or were marked stale, in no particular order}.
-void writeJsonChanges(tarsk::TextOutput& json)
+void writeJsonChanges(tarsk::TextOutput& json, BoundSession& bound)
 {
-    std::sort(changes.entered.begin(), changes.entered.end(), tarsk::KeyOrder());
+    Changes& changes = bound.changes;
+    std::sort(changes.entered.begin(), changes.entered.end(), beforeInTable);
     json << "{\"size\":";
-    writeJsonNumber(json, table.size());
+    writeJsonNumber(json, bound.session.variableCount());
     json << ",\"entered\":[";
     const char* separator = "";
-    for (const tarsk::StoredVariable* slot : changes.entered) {
+    for (const tarsk::Variable& variable : changes.entered) {
         json << separator << '[';
-        writeJsonString(json, slot->first);
+        writeJsonString(json, variable.name());
         json << ',';
-        writeJsonSuccessor(json, *slot);
+        writeJsonSuccessor(json, bound.session, variable);
         json << ']';
         separator = ",";
     }
-    json << "],\"rows\":";
-    std::vector<const tarsk::StoredVariable*> rows(changes.entered.begin(), changes.entered.end());
+    json << "],\"rows\":[";
+    std::vector<tarsk::Variable> rows(changes.entered.begin(), changes.entered.end());
     rows.insert(rows.end(), changes.marked.begin(), changes.marked.end());
     rows.insert(rows.end(), changes.stored.begin(), changes.stored.end());
-    std::sort(rows.begin(), rows.end());
+    std::sort(rows.begin(), rows.end(), beforeInMemory);
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    writeJsonRows(json, rows);
-    json << '}';
-}
-
-// Where the name being completed begins in text: the earliest position from which a
-// whole name reaches the end of text; the end itself when none does.
-std::size_t wordStart(const std::string& text)
-{
-    for (std::size_t start = 0; start < text.size(); ++start) {
-        const char* cursor = text.c_str() + start;
-        if (tarsk::scanIdentifier(cursor, nullptr) && cursor == text.c_str() + text.size())
-            return start;
+    separator = "";
+    for (const tarsk::Variable& row : rows) {
+        json << separator;
+        writeJsonRow(json, row);
+        separator = ",";
     }
-    return text.size();
-}
-
-// The longest prefix of the first name that every name begins with, in any letter case.
-std::string_view commonPrefix(const std::vector<std::string>& names)
-{
-    std::string_view common = names.front();
-    for (const std::string& name : names) {
-        const std::string_view other = name;
-        std::size_t length = 0;
-        while (length < common.size() && length < other.size() &&
-               tarsk::compareNames(common.substr(length, 1), other.substr(length, 1)) == 0)
-            ++length;
-        common = common.substr(0, length);
-    }
-    return common;
+    json << "]}";
 }
 
 const char* finish(const tarsk::StringOutput& json)
@@ -231,49 +260,15 @@ const char* finish(const tarsk::StringOutput& json)
     return output.c_str();
 }
 
-// How many lines the run under way has asked for, the end of its input included. A run
-// that traps leaves the engine unfit to call, but its memory can still be read: the lines
-// before the last one asked for were evaluated.
-std::uint32_t linesAsked = 0;
-// The lines of the last run that the session abandoned for want of memory, in order: each
-// its index in the run times two, plus one when the line had changed the table before it
-// was abandoned (a replay without it would not give the same table).
-std::vector<std::uint32_t> abandonedLines;
-// Whether an abandoned line could not be noted.
-bool abandonedLost = false;
-// Whether the last run abandoned a line, noted or not.
-bool abandoned = false;
-// Whether the run under way notes its abandoned lines (the page's runs).
-bool notingAbandoned = false;
-// The count of table changes when the line under way began.
-std::uint64_t changesBeforeLine = 0;
-
-// Notes the line under way, which the session abandoned, with whether it had changed the
-// table.
-void recordAbandonedLine(void*) noexcept
-{
-    if (!notingAbandoned)
-        return;
-    const bool changed = tableChanges != changesBeforeLine;
-    try {
-        abandonedLines.push_back((linesAsked - 1) * 2 + (changed ? 1 : 0));
-    } catch (const std::exception&) {
-        abandonedLost = true;
-    }
-}
-
 // The session over the text in the buffer; see tarsk_run.
 int runInput(bool withBanner, bool noteAbandoned)
 {
-    notingAbandoned = noteAbandoned;
-    table.watch({noteEntered, noteStored, noteMarked, nullptr});
-    tarsk::FrontEndHook hook;
-    hook.lineAbandoned = recordAbandonedLine;
-    session.installHook(hook);
+    BoundSession& bound = currentSession();
+    bound.notingAbandoned = noteAbandoned;
     lineEnds.clear();
-    abandonedLines.clear();
-    abandonedLost = false;
-    abandoned = false;
+    bound.abandonedLines.clear();
+    bound.abandonedLost = false;
+    bound.abandoned = false;
     linesAsked = 0;
     try {
         tarsk::StringOutput out;
@@ -282,12 +277,12 @@ int runInput(bool withBanner, bool noteAbandoned)
         const auto source = [&](tarsk::LineBuffer& line) {
             lineEnds.push_back(static_cast<std::uint32_t>(out.size()));
             ++linesAsked;
-            changesBeforeLine = tableChanges;
+            bound.changesBeforeLine = bound.changes.count;
             return lines.next(line);
         };
-        const tarsk::SessionEnd end = session.run(source, out);
-        abandoned = end == tarsk::SessionEnd::linesAbandoned;
-        if ((end != tarsk::SessionEnd::endOfInput && !abandoned) || abandonedLost)
+        const tarsk::SessionEnd end = bound.session.run(source, out);
+        bound.abandoned = end == tarsk::SessionEnd::linesAbandoned;
+        if ((end != tarsk::SessionEnd::endOfInput && !bound.abandoned) || bound.abandonedLost)
             return -1;
         output = out.str();
     } catch (const std::exception&) {
@@ -313,6 +308,32 @@ EMSCRIPTEN_KEEPALIVE char* tarsk_input(std::size_t size)
     return input.data();
 }
 
+// A new session, empty, which the calls act on from now on; null when memory ran out.
+EMSCRIPTEN_KEEPALIVE BoundSession* tarsk_new_session()
+{
+    try {
+        current = new BoundSession();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return current;
+}
+
+// Makes session, one that tarsk_new_session made, the one the calls act on.
+EMSCRIPTEN_KEEPALIVE void tarsk_use_session(BoundSession* session)
+{
+    current = session;
+}
+
+// Ends session and frees what it holds; the calls act on no session until another is
+// chosen, and the next call makes one when none is.
+EMSCRIPTEN_KEEPALIVE void tarsk_delete_session(BoundSession* session)
+{
+    if (current == session)
+        current = nullptr;
+    delete session;
+}
+
 // Runs the text in the buffer as the console runs piped input: with the banner when
 // withBanner is set, else only the lines' output. Returns the number of lines, or -1
 // when memory ran out for the output itself or for the note of an abandoned line (the
@@ -333,10 +354,17 @@ EMSCRIPTEN_KEEPALIVE int tarsk_run_piped(int withBanner)
 }
 
 // Whether the last run abandoned a line for want of memory.
-EMSCRIPTEN_KEEPALIVE int tarsk_abandoned() { return abandoned ? 1 : 0; }
-// The lines that tarsk_run abandoned, as abandonedLines holds them, and how many.
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* tarsk_abandoned_lines() { return abandonedLines.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t tarsk_abandoned_count() { return abandonedLines.size(); }
+EMSCRIPTEN_KEEPALIVE int tarsk_abandoned() { return currentSession().abandoned ? 1 : 0; }
+// The lines that tarsk_run abandoned, as BoundSession::abandonedLines holds them, and how
+// many.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* tarsk_abandoned_lines()
+{
+    return currentSession().abandonedLines.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t tarsk_abandoned_count()
+{
+    return currentSession().abandonedLines.size();
+}
 
 EMSCRIPTEN_KEEPALIVE const char* tarsk_output() { return output.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t tarsk_output_size() { return output.size(); }
@@ -345,17 +373,79 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* tarsk_line_ends() { return lineEnds.da
 // read after a trap.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* tarsk_lines_asked() { return &linesAsked; }
 
+// The diagnostics of the last run as JSON: [[line counted from 1, the variable whose
+// formula it stands in or null, column counted from 0 in the bytes of that line or
+// formula, "error" or "warning", message]...] in the order printed; null when memory ran
+// out for one of them.
+EMSCRIPTEN_KEEPALIVE const char* tarsk_diagnostics()
+{
+    const tarsk::Session& session = currentSession().session;
+    tarsk::StringOutput json;
+    if (!session.diagnosticsComplete()) {
+        json << "null";
+        return finish(json);
+    }
+    json << '[';
+    const char* separator = "";
+    for (const tarsk::Diagnostic& diagnostic : session.diagnostics()) {
+        json << separator << '[';
+        writeJsonNumber(json, diagnostic.line);
+        json << ',';
+        if (diagnostic.variable.empty())
+            json << "null";
+        else
+            writeJsonString(json, diagnostic.variable);
+        json << ',';
+        writeJsonNumber(json, diagnostic.column);
+        json << (diagnostic.severity() == tarsk::Severity::error ? ",\"error\"," : ",\"warning\",");
+        writeJsonString(json, diagnostic.message());
+        json << ']';
+        separator = ",";
+    }
+    json << ']';
+    return finish(json);
+}
+
 // The whole table as JSON: {"size", "rows": every row in table order}. The changes
 // reported next are those after it.
 EMSCRIPTEN_KEEPALIVE const char* tarsk_table()
 {
-    changes.clear();
+    BoundSession& bound = currentSession();
+    bound.changes.clear();
     tarsk::StringOutput json;
     json << "{\"size\":";
-    writeJsonNumber(json, table.size());
-    json << ",\"rows\":";
-    writeJsonRows(json, table);
-    json << '}';
+    writeJsonNumber(json, bound.session.variableCount());
+    json << ",\"rows\":[";
+    const char* separator = "";
+    bound.session.forEachVariable([&](const tarsk::Variable& variable) {
+        json << separator;
+        writeJsonRow(json, variable);
+        separator = ",";
+    });
+    json << "]}";
+    return finish(json);
+}
+
+// Every variable as JSON, in table order: [[name, value, formula, whether it is stale]...],
+// the value as a JSON number of 17 significant digits, which reads back as the same
+// double (a stored value is always finite).
+EMSCRIPTEN_KEEPALIVE const char* tarsk_variables()
+{
+    tarsk::StringOutput json;
+    json.precision(17);
+    json << '[';
+    const char* separator = "";
+    currentSession().session.forEachVariable([&](const tarsk::Variable& variable) {
+        json << separator << '[';
+        writeJsonString(json, variable.name());
+        json << ',';
+        tarsk::writeNumber(json, variable.value());
+        json << ',';
+        writeJsonString(json, variable.formula());
+        json << (variable.isStale() ? ",true]" : ",false]");
+        separator = ",";
+    });
+    json << ']';
     return finish(json);
 }
 
@@ -364,11 +454,12 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_table()
 // new, which is quicker to show whole.
 EMSCRIPTEN_KEEPALIVE const char* tarsk_changes()
 {
-    if (changes.lost || changes.entered.size() * 8 > table.size())
+    BoundSession& bound = currentSession();
+    if (bound.changes.lost || bound.changes.entered.size() * 8 > bound.session.variableCount())
         return tarsk_table();
     tarsk::StringOutput json;
-    writeJsonChanges(json);
-    changes.clear();
+    writeJsonChanges(json, bound);
+    bound.changes.clear();
     return finish(json);
 }
 
@@ -377,23 +468,19 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_changes()
 EMSCRIPTEN_KEEPALIVE const char* tarsk_variable()
 {
     tarsk::StringOutput json;
-    const tarsk::StoredVariable* slot = table.slot(input);
-    if (slot == nullptr) {
+    const std::optional<tarsk::Variable> variable = currentSession().session.find(input);
+    if (!variable) {
         json << "null";
         return finish(json);
     }
     json << "{\"row\":";
-    writeJsonRow(json, *slot);
+    writeJsonRow(json, *variable);
     json << ",\"references\":";
     // Each name as the table keeps it, which may differ in letter case from the formula.
-    writeJsonNames(json, slot->second.references, [](const std::string& reference) -> std::string_view {
-        const tarsk::StoredVariable* stored = table.slot(reference);
-        return stored != nullptr ? std::string_view(stored->first) : reference;
-    });
+    writeJsonNames(json, variable->references(), [](std::string_view name) { return name; });
     json << ",\"readers\":";
-    writeJsonNames(json, slot->second.readers, [](const tarsk::StoredVariable* reader) {
-        return std::string_view(reader->first);
-    });
+    writeJsonNames(json, variable->readers(),
+                   [](const tarsk::Variable& reader) { return reader.name(); });
     json << '}';
     return finish(json);
 }
@@ -403,9 +490,9 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_variable()
 // "names": the first limit of them, "common": the prefix they all share}.
 EMSCRIPTEN_KEEPALIVE const char* tarsk_complete(std::size_t limit)
 {
-    const std::size_t start = wordStart(input);
+    const std::size_t start = tarsk::nameStart(input);
     const std::vector<std::string> names =
-        session.namesBeginningWith(std::string_view(input).substr(start));
+        currentSession().session.namesBeginningWith(std::string_view(input).substr(start));
     tarsk::StringOutput json;
     json << "{\"start\":";
     writeJsonNumber(json, start);
@@ -416,7 +503,7 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_complete(std::size_t limit)
                                          names.begin() + std::min(limit, names.size()));
     writeJsonNames(json, shown, [](const std::string& n) -> std::string_view { return n; });
     json << ",\"common\":";
-    writeJsonString(json, names.empty() ? std::string_view() : commonPrefix(names));
+    writeJsonString(json, tarsk::commonNamePrefix(names));
     json << '}';
     return finish(json);
 }

@@ -12,7 +12,7 @@
 // pipe is a write error here, as it is for the console when SIGPIPE is ignored.
 import { fstatSync, readFileSync, readlinkSync } from 'node:fs';
 import { once } from 'node:events';
-import createTarskEngine from './tarsk-engine.js';
+import { createEngine } from './tarsk.mjs';
 
 // The most input given to the engine at once, in bytes: some 16 KiB of whole lines.
 const pieceSize = 16 * 1024;
@@ -70,10 +70,8 @@ async function write(bytes) {
     fail('write', writeFailure);
 }
 
-const wasmBinary = readFileSync(new URL('./tarsk-engine.wasm', import.meta.url));
-// The loader takes no other module option (INCOMING_MODULE_JS_API): what the engine
-// writes on its standard error reaches node's through console.warn.
-const engine = await createTarskEngine({ wasmBinary });
+// What the engine writes on its standard error reaches node's through console.warn.
+const session = (await createEngine()).newSession();
 
 let bannerWritten = false;
 let abandoned = false;
@@ -81,17 +79,18 @@ let abandoned = false;
 // Runs whole lines through the engine and writes their output; the first run writes the
 // banner too.
 async function run(bytes) {
-  const at = engine._tarsk_input(bytes.length);
-  engine.HEAPU8.set(bytes, at);
-  const lines = engine._tarsk_run_piped(bannerWritten ? 0 : 1);
-  if (lines < 0) {
+  let result;
+  try {
+    result = session.run(bytes, { banner: !bannerWritten });
+  } catch (error) {
+    if (!(error instanceof RangeError))
+      throw error;
     process.stderr.write('tarsk: out of memory\n');
     process.exit(1);
   }
   bannerWritten = true;
-  abandoned ||= engine._tarsk_abandoned() !== 0;
-  const output = engine._tarsk_output();
-  await write(engine.HEAPU8.slice(output, output + engine._tarsk_output_size()));
+  abandoned ||= result.abandoned.length > 0;
+  await write(result.outputBytes);
 }
 
 // Runs the whole lines of text, in pieces of about pieceSize bytes.

@@ -1,10 +1,9 @@
-// The engine's calls over its WebAssembly memory, for the page (cli.mjs makes the one
-// call it needs, a piped run, itself).
+// The engine's calls over its WebAssembly memory, for the page (cli.mjs runs on
+// tarsk.mjs, whose sessions share one engine).
 // Text goes in and output comes out as bytes, so that every byte the console would
 // read or write (NUL, bytes that are not UTF-8) makes the trip unchanged.
 import createTarskEngine from './tarsk-engine.js';
-
-const utf8 = new TextDecoder('utf-8');
+import { engineMemory } from './tarsk.mjs';
 
 // What a call into the engine threw: a trap (or an abort, which emscripten throws as one).
 export function trap(error, evaluated = 0) {
@@ -18,19 +17,7 @@ export async function startEngine(options = {}) {
   // The count of lines a run has asked for, in the engine's memory.
   const asked = module._tarsk_lines_asked() / 4;
 
-  function put(bytes) {
-    const at = module._tarsk_input(bytes.length);
-    module.HEAPU8.set(bytes, at);
-  }
-
-  function outputBytes() {
-    const at = module._tarsk_output();
-    return module.HEAPU8.slice(at, at + module._tarsk_output_size());
-  }
-
-  function json() {
-    return JSON.parse(utf8.decode(outputBytes()));
-  }
+  const { put, outputBytes, json } = engineMemory(module);
 
   return {
     // Runs the lines in bytes as piped input; output holds what the console writes,

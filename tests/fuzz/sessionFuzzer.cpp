@@ -92,8 +92,8 @@ std::string runOnce(std::string_view input)
     tarsk::LineInput lines(input);
     require(session.run(lines, out) == tarsk::SessionEnd::endOfInput,
             "a session in memory ends at the end of its input");
-    require(session.state().propagationCount == 0, "the budget of passes is reset after every line");
-    checkTable(session.state().table);
+    require(tarsk::stateOf(session).propagationCount == 0, "the budget of passes is reset after every line");
+    checkTable(tarsk::stateOf(session).table);
     return out.str();
 }
 

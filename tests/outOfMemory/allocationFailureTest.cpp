@@ -359,7 +359,7 @@ Run runSession(const std::vector<std::string>& lines, long failAt, bool persiste
     {
         plan = Plan{false, failAt, persistent, 0, false, false, 0, plan.live};
         tarsk::Session session;
-        const tarsk::VariableTable& variables = session.state().table;
+        const tarsk::VariableTable& variables = tarsk::stateOf(session).table;
         tarsk::TextOutput& out = capture;
         std::size_t next = 0;
         Table before;
