@@ -40,6 +40,12 @@ namespace {
 using namespace powerTables;
 using DD = DoubleDouble;
 
+// The bounds of the error analysis above that the tables make, as their generator found
+// them over every cell.
+static_assert(largestCellOffset < 0x1p-8, "cellOffsetOf: m r1 within 2^-8 of 1");
+static_assert(largestSecondOffset < 0x1.01cp-15, "logWith, log1pSmall: |z2| below 2^-14.99");
+static_assert(largestQuickOffset < 0x1.7cp-11, "logQuick, quickOffsetOf: |z| below 2^-10.43");
+
 // a + b exactly, for any a and b.
 DD twoSum(double a, double b)
 {

@@ -8,9 +8,12 @@ namespace tarsk::powerTables {
 
 // The bit pattern where the cells of m begin; m = x / 2^k lies in [cellOffset, 2 cellOffset).
 inline constexpr std::uint64_t cellOffset = 0x3fe6aaaaaaaaaaab;
-// The largest |m*r1 - 1| over all cells: 2^-8.0092.
+// The largest |m*r1 - 1| over all cells (2^-8.0092), rounded up.
+inline constexpr double largestCellOffset = 0x1.fcbfeaaaaaa02p-9;
 // z1 is taken to the nearest multiple of 2^-14 between -secondSpan and secondSpan.
 inline constexpr int secondSpan = 65;
+// The largest |z2| = |(1 + z1)(1 + d2) - 1| over all second cells (2^-14.9944), rounded up.
+inline constexpr double largestSecondOffset = 0x1.0100810000041p-15;
 
 // ln 2 = ln2Hi + ln2Lo, to 2^-108.
 inline constexpr double ln2Hi = 0x1.62e42fefa39efp-1;
@@ -295,9 +298,9 @@ inline constexpr SecondCell secondCells[131] = {
 };
 
 // The quick path: m in [quickOffset, 2 quickOffset) in 1024 cells, r1 of 11 bits, logHi
-// a multiple of 2^-42,
-// |m*r1 - 1| below 2^-10.4327.
+// a multiple of 2^-42; the largest |m*r1 - 1| (2^-10.4327), rounded up.
 inline constexpr std::uint64_t quickOffset = 0x3fe6a15555555555;
+inline constexpr double largestQuickOffset = 0x1.7b555555557eap-11;
 inline constexpr LogCell quickCells[1024] = {
     {0x1.69c0000000000p+0, -0x1.621315424f000p-2, 0x1.382fc4aa68669p-44},
     {0x1.6980000000000p+0, -0x1.615ddb4bec000p-2, -0x1.3c7ca90bc04b2p-46},

@@ -10,6 +10,7 @@
 # The quick path takes 1024 cells in one step, each with an r of 11 bits (a multiple of
 # 2^-10 below 1, of 2^-11 above, 1 in the cell of 1), so that m*r - 1 is a double: it is a
 # multiple of 2^-63 below 2^-10. exp: 2^(j/128) for j = 0..127.
+import math
 import struct
 from fractions import Fraction
 import mpmath
@@ -39,6 +40,12 @@ def split42(v):
 
 def hexd(d):
     return float.hex(d)
+
+
+def above(v):
+    """The least double at or above the rational v, for a bound the code may rely on."""
+    d = float(v)
+    return d if Fraction(d) >= v else math.nextafter(d, math.inf)
 
 
 
@@ -90,6 +97,19 @@ for i2 in range(-span, span + 1):
     assert Fraction(float(d2)) == d2
     second_cells.append((float(d2),) + split(-mpmath.log1p(mp(d2))))
 
+# z2 = (1 + z1)(1 + d2) - 1 for z1 within 2^-15 of c2 (z1.hi taken to the nearest multiple
+# of 2^-14, z1.lo below 2^-61) and within max_z1 of 0: its largest magnitude, at an end of
+# that interval, as z2 grows with z1.
+max_z2 = Fraction(0)
+for i2, (d2, _, _) in zip(range(-span, span + 1), second_cells):
+    c2 = Fraction(i2, 2 ** 14)
+    reach = Fraction(1, 2 ** 15) + Fraction(1, 2 ** 61)
+    ends = (max(c2 - reach, -max_z1), min(c2 + reach, max_z1))
+    if ends[0] > ends[1]:
+        continue  # a cell that no z1 reaches
+    for z1 in ends:
+        max_z2 = max(max_z2, abs((1 + z1) * (1 + Fraction(d2)) - 1))
+
 exp2_fractions = [split(mpmath.power(2, mpmath.mpf(j) / 128)) for j in range(128)]
 
 # The quick path's single step: 1024 cells, each 2^42 patterns wide.
@@ -116,9 +136,13 @@ w('namespace tarsk::powerTables {')
 w('')
 w('// The bit pattern where the cells of m begin; m = x / 2^k lies in [cellOffset, 2 cellOffset).')
 w('inline constexpr std::uint64_t cellOffset = 0x%x;' % off)
-w('// The largest |m*r1 - 1| over all cells: 2^%.4f.' % float(mpmath.log(mp(max_z1), 2)))
+w('// The largest |m*r1 - 1| over all cells (2^%.4f), rounded up.' % float(mpmath.log(mp(max_z1), 2)))
+w('inline constexpr double largestCellOffset = %s;' % hexd(above(max_z1)))
 w('// z1 is taken to the nearest multiple of 2^-14 between -secondSpan and secondSpan.')
 w('inline constexpr int secondSpan = %d;' % span)
+w('// The largest |z2| = |(1 + z1)(1 + d2) - 1| over all second cells (2^%.4f), rounded up.'
+  % float(mpmath.log(mp(max_z2), 2)))
+w('inline constexpr double largestSecondOffset = %s;' % hexd(above(max_z2)))
 w('')
 w('// ln 2 = ln2Hi + ln2Lo, to 2^-108.')
 w('inline constexpr double ln2Hi = %s;' % hexd(float(ln2_hi)))
@@ -148,9 +172,9 @@ for t in second_cells:
 w('};')
 w('')
 w('// The quick path: m in [quickOffset, 2 quickOffset) in 1024 cells, r1 of 11 bits, logHi')
-w('// a multiple of 2^-42,')
-w('// |m*r1 - 1| below 2^%.4f.' % float(mpmath.log(mp(max_quick_z), 2)))
+w('// a multiple of 2^-42; the largest |m*r1 - 1| (2^%.4f), rounded up.' % float(mpmath.log(mp(max_quick_z), 2)))
 w('inline constexpr std::uint64_t quickOffset = 0x%x;' % quick_off)
+w('inline constexpr double largestQuickOffset = %s;' % hexd(above(max_quick_z)))
 w('inline constexpr LogCell quickCells[1024] = {')
 for t in quick_cells:
     w('    {%s, %s, %s},' % tuple(map(hexd, t)))
