@@ -9,7 +9,9 @@ import { LineEditor } from './lineEditor.js';
 import { Menu } from './menu.js';
 import { keepOffline } from './offline.js';
 import { claim, newSessionId, Sessions } from './sessions.js';
+import { SessionList } from './sessionList.js';
 import { Sheet } from './sheet.js';
+import { Steps } from './steps.js';
 import { isLink, linkFor, readLink } from './share.js';
 import { Transcript } from './transcript.js';
 
@@ -38,6 +40,11 @@ const layout = new Layout({
   sheetFocus: () => sheet.focus(),
 });
 new Menu($('menu-button'), $('menu'));
+// The statements undone, the last undone last, for Redo.
+let redoLines = [];
+const steps = new Steps({ undoButton: $('undo'), redoButton: $('redo'), line: $('line'),
+  undo: () => undo(), redo: () => redo() });
+const updateSteps = () => steps.update(transcript.lineCount > 0, redoLines.length > 0);
 new ResultCopy(transcript, {
   said: (text, failed) => (failed ? sayFailure(text) : say(text)),
   announce: (text) => { $('announce').textContent = text; },
@@ -86,16 +93,18 @@ function storageFailed(reason) {
   note.hidden = false;
 }
 
-// Saves lines at the end of this tab's session; the body carries data-saving while
-// saves are under way.
+// Saves lines at the end of this tab's session, with the statements that Redo would
+// evaluate again; the body carries data-saving while saves are under way.
 let saving = 0;
 function save(lines) {
-  if (!sessions || current.id === null)
-    return;
+  if (sessions && current.id !== null)
+    track(sessions.append(current.id, lines, redoLines.slice()));
+}
+
+function track(saved) {
   ++saving;
   document.body.dataset.saving = 'true';
-  sessions.append(current.id, lines)
-    .catch((error) => storageFailed(error?.name || String(error)))
+  saved.catch((error) => storageFailed(error?.name || String(error)))
     .finally(() => {
       if (--saving === 0)
         delete document.body.dataset.saving;
@@ -122,6 +131,7 @@ function show(chunks, store) {
   transcript.follow();
   sheet.refresh();
   showProgress(last.done, last.total);
+  updateSteps();
 }
 
 // The lines of text, which line feeds separate.
@@ -133,12 +143,14 @@ function lineCount(text) {
 }
 
 // Evaluates the lines of text as typed or pasted; with store, they are saved as they
-// run. A long run's slices are shown once a frame, and a typed line's result at once.
+// run, and the statements undone before are forgotten unless keepRedo. A long run's slices are shown once a frame, and a typed line's result at once.
 // Lines the engine abandoned for want of memory are left out of the transcript, the
 // history and the saved session, and said in view.
 // Resolves with 'done', 'stopped' or 'failed', each said on the page.
-async function evaluate(text, { store = true } = {}) {
+async function evaluate(text, { store = true, keepRedo = false } = {}) {
   const mine = generation;
+  if (store && !keepRedo)
+    redoLines = [];
   ++running;
   document.body.classList.add('busy');
   const count = lineCount(text);
@@ -188,8 +200,9 @@ async function evaluate(text, { store = true } = {}) {
   }
 }
 
-// A fresh engine showing the banner and nothing else, for session id.
-async function freshSession(id, release) {
+// A fresh engine showing the banner and nothing else, for session id; on a narrow
+// screen the session's tab, unless keepPanel.
+async function freshSession(id, release, keepPanel = false) {
   if (release !== current.release)
     current.release();
   current = { id, release };
@@ -204,7 +217,8 @@ async function freshSession(id, release) {
   $('progress-area').hidden = true;
   $('share-area').hidden = true;
   say('');
-  layout.show('session-panel', false);
+  if (!keepPanel)
+    layout.show('session-panel', false);
   document.body.dataset.ready = 'false';
   transcript.clear();
   editor.forget();
@@ -212,11 +226,13 @@ async function freshSession(id, release) {
   firstEngine = false;
   transcript.showBanner(banner);
   sheet.reset(table);
+  updateSteps();
 }
 
 // A new entry of its own, with lines (saved as they run) when given.
 async function newSession(lines = []) {
   const id = newSessionId();
+  redoLines = [];
   await freshSession(id, await claim(id) ?? (() => {}));
   if (lines.length > 0)
     await evaluate(lines.join('\n'));
@@ -228,10 +244,40 @@ async function restore(id, release) {
     release();
     throw error;
   });
+  redoLines = sessions.record(id)?.redo ?? [];
   await freshSession(id, release);
   if (lines.length > 0)
     await evaluate(lines.join('\n'), { store: false });
   return lines.length;
+}
+
+// Undo: the session becomes what it would be had its last statement never been typed,
+// its lines run again through a fresh engine, the saved session cut to them; the
+// statement goes on the stack that Redo takes from, which is saved with the session.
+async function undo() {
+  const lines = transcript.lines;
+  if (running || recovering || document.body.dataset.ready !== 'true' || lines.length === 0)
+    return;
+  const line = lines.pop();
+  const redo = [...redoLines, line];
+  await whenReady(async () => {
+    await freshSession(current.id, current.release, true);
+    redoLines = redo;
+    if (sessions)
+      track(sessions.truncate(current.id, lines, redo));
+    if (lines.length > 0)
+      await evaluate(lines.join('\n'), { store: false });
+  });
+  say(`Undone: ${shownLine(line)}.`);
+  updateSteps();
+}
+
+// Redo: the statement undone last is evaluated again as if typed.
+async function redo() {
+  if (running || recovering || document.body.dataset.ready !== 'true' || redoLines.length === 0)
+    return;
+  const line = redoLines.pop();
+  await evaluate(line, { keepRedo: true });
 }
 
 // An engine that trapped, or failed so that it cannot even show its table, is replaced:
@@ -446,8 +492,16 @@ document.addEventListener('drop', (event) => {
     openFile(file);
 });
 
-$('download').addEventListener('click', () => offer(transcript.download(), 'tarsk-output.txt'));
-$('download-session').addEventListener('click', () => offer(transcript.downloadSession(), 'tarsk-session.txt'));
+// A download's file name: what it holds, and the session's name where it has one, without
+// the characters that file systems refuse.
+function fileName(what) {
+  const name = (sessions && sessions.record(current.id)?.name) ?? '';
+  const stem = name.replace(/[\\/:*?"<>|\x00-\x1f]+/g, '-').trim().slice(0, 80);
+  return stem ? `tarsk-${what}-${stem}.txt` : `tarsk-${what}.txt`;
+}
+
+$('download').addEventListener('click', () => offer(transcript.download(), fileName('output')));
+$('download-session').addEventListener('click', () => offer(transcript.downloadSession(), fileName('session')));
 
 async function whenReady(work) {
   document.body.dataset.ready = 'false';
@@ -483,63 +537,32 @@ window.addEventListener('hashchange', () => {
     whenReady(() => openLink(location.hash));
 });
 
-// The saved sessions, listed when the list is opened.
-function formatTime(time) {
-  return new Date(time).toLocaleString('en', { dateStyle: 'medium', timeStyle: 'short' });
-}
-
-async function listSessions() {
-  const list = $('session-list');
-  if (!sessions) {
-    list.replaceChildren(Object.assign(document.createElement('li'), { textContent: 'Sessions are not being saved in this browser.' }));
-    return;
-  }
-  const records = await sessions.list();
-  const items = records.map((record) => {
-    const item = document.createElement('li');
-    const open = document.createElement('button');
-    open.type = 'button';
-    open.className = 'open';
-    open.dataset.id = record.id;
-    open.textContent = record.first === '' ? '(an empty line)' : record.first;
-    const about = document.createElement('span');
-    about.className = 'about-session';
-    about.textContent = ` ${formatTime(record.updated)}, ${record.count.toLocaleString('en')} line${record.count === 1 ? '' : 's'}`;
-    item.append(open, about);
-    if (record.id === current.id) {
-      open.disabled = true;
-      about.textContent += ' (shown here)';
-    } else {
-      const remove = document.createElement('button');
-      remove.type = 'button';
-      remove.className = 'delete';
-      remove.dataset.id = record.id;
-      remove.textContent = 'Delete';
-      remove.setAttribute('aria-label', `Delete the session that begins ${open.textContent}`);
-      item.append(' ', remove);
+// The saved sessions, listed when the list is opened. Renaming a session another tab
+// shows would be undone by that tab's next save: like Delete, it takes the lock.
+const sessionList = new SessionList($('session-list'), $('saved').querySelector('summary'), {
+  said: sayOfSession,
+  rename: async (id, name) => {
+    const release = id === current.id ? () => {} : await claim(id);
+    if (!release)
+      return 'That session is open in another tab.';
+    try {
+      await sessions.rename(id, name);
+      return name ? `Session named ${name}.` : 'Session name removed.';
+    } catch (error) {
+      return `The session could not be renamed (${error?.name || error}).`;
+    } finally {
+      release();
     }
-    return item;
-  });
-  if (items.length === 0)
-    items.push(Object.assign(document.createElement('li'), { textContent: 'No saved sessions yet.' }));
-  list.replaceChildren(...items);
-}
-
-// After a removal the focus goes to the session that took the removed one's place (its
-// Delete, else its button), else to the one before it, else to the list's summary.
-function focusListed(place) {
-  const items = [...$('session-list').children];
-  const item = items[Math.min(place, items.length - 1)];
-  const target = item?.querySelector('.delete') ?? item?.querySelector('button:not(:disabled)');
-  (target ?? $('saved').querySelector('summary')).focus();
-}
+  },
+});
+const listSessions = () => sessionList.show(sessions, current.id);
 
 $('saved').addEventListener('toggle', () => {
   if ($('saved').open)
     listSessions();
 });
 $('session-list').addEventListener('click', async (event) => {
-  const button = event.target.closest('button[data-id]');
+  const button = event.target.closest('button.open, button.delete');
   if (!button)
     return;
   const { id } = button.dataset;
@@ -562,7 +585,7 @@ $('session-list').addEventListener('click', async (event) => {
     const place = [...$('session-list').children].indexOf(button.closest('li'));
     await listSessions();
     sayOfSession(said);
-    focusListed(place);
+    sessionList.focusAt(place);
     return;
   }
   await whenReady(async () => {

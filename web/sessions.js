@@ -2,8 +2,9 @@
 // reload, a closed tab or an engine that failed brings the same session back by running
 // its lines again. The last `kept` sessions stay, listed with their first line and time.
 //
-// IndexedDB holds a record per session ({id, created, updated, first, count}) and its
-// lines in chunks of up to chunkLines. Each save is one transaction (the chunks it
+// IndexedDB holds a record per session ({id, created, updated, first, count, and the
+// name its user gave it and the lines undone that Redo evaluates again, where there are
+// any}) and its lines in chunks of up to chunkLines; an undo lowers the count. Each save is one transaction (the chunks it
 // fills and the record), so what is stored is always a whole prefix of the session;
 // saves run one after the other. A tab owns the session it shows through a Web Lock
 // named after it, which the browser lets go when the tab closes or crashes, so that two
@@ -112,15 +113,37 @@ export class Sessions {
     return lines.slice(0, record ? record.count : 0);
   }
 
-  // Saves lines at the end of session id, after every save asked for before. Resolves
-  // when they are stored; rejects with the browser's reason when they could not be.
+  // The record of session id as this tab last loaded or saved it, or undefined.
+  record(id) {
+    return this.state.get(id)?.record;
+  }
+
+  // Saves lines at the end of session id, after every save asked for before, with the
+  // lines that Redo would evaluate again when redo is given. Resolves when they are
+  // stored; rejects with the browser's reason when they could not be.
   // After a save that failed, every later one fails too: it would store lines after a
   // gap, and a reload would run another session than the one shown.
-  append(id, lines) {
+  append(id, lines, redo) {
+    return this.queue(() => this.write(id, lines, redo));
+  }
+
+  // Keeps only the first lines of session id (lines are those the session keeps) and
+  // redo as the lines to evaluate again: the session as if the rest had never been
+  // typed. Queued as append is.
+  truncate(id, lines, redo) {
+    return this.queue(() => this.cut(id, lines, redo));
+  }
+
+  // Names session id; an empty name gives it back its first line as its label.
+  rename(id, name) {
+    return this.queue(() => this.changeRecord(id, (record) => ({ ...record, name })));
+  }
+
+  queue(work) {
     const save = this.saving.then(() => {
       if (this.failed)
         throw this.failed;
-      return this.write(id, lines);
+      return work();
     });
     this.saving = save.catch((error) => {
       this.failed ??= error ?? new Error('the save failed');
@@ -128,15 +151,15 @@ export class Sessions {
     return save;
   }
 
-  async write(id, lines) {
+  async write(id, lines, redo) {
     if (lines.length === 0)
       return;
     const now = Date.now();
     let state = this.state.get(id);
-    const isNew = !state;
-    if (isNew)
-      state = { record: { id, created: now, updated: now, first: lines[0], count: 0 }, tail: [] };
-    const record = { ...state.record, updated: now, count: state.record.count + lines.length };
+    const isNew = !state || state.record.count === 0;
+    state ??= { record: { id, created: now, updated: now, first: lines[0], count: 0 }, tail: [] };
+    const record = { ...state.record, updated: now, count: state.record.count + lines.length,
+      first: isNew ? lines[0] : state.record.first, redo: redo ?? state.record.redo };
     const transaction = this.db.transaction(['sessions', 'lines'], 'readwrite');
     const store = transaction.objectStore('lines');
     let chunk = Math.floor(state.record.count / chunkLines);
@@ -158,6 +181,36 @@ export class Sessions {
     // now go with the next new one.
     if (isNew)
       await this.prune().catch(() => {});
+  }
+
+  async cut(id, lines, redo) {
+    const state = this.state.get(id);
+    if (!state)
+      return;
+    const chunk = Math.floor(lines.length / chunkLines);
+    const tail = lines.slice(chunk * chunkLines);
+    const record = { ...state.record, updated: Date.now(), count: lines.length, first: lines[0] ?? '', redo };
+    const transaction = this.db.transaction(['sessions', 'lines'], 'readwrite');
+    if (tail.length > 0)
+      transaction.objectStore('lines').put({ id, chunk, lines: tail });
+    transaction.objectStore('sessions').put(record);
+    await finished(transaction);
+    this.state.set(id, { record, tail });
+  }
+
+  // Stores change(record) as the record of session id (one not saved yet is made), kept
+  // in this tab's state, so that its next save keeps it.
+  async changeRecord(id, change) {
+    const transaction = this.db.transaction('sessions', 'readwrite');
+    const store = transaction.objectStore('sessions');
+    const now = Date.now();
+    const stored = await done(store.get(id)) ?? { id, created: now, updated: now, first: '', count: 0 };
+    const record = change(stored);
+    store.put(record);
+    await finished(transaction);
+    const state = this.state.get(id);
+    if (state || record.count === 0)
+      this.state.set(id, { record, tail: state?.tail ?? [] });
   }
 
   // Removes the oldest sessions beyond the kept number, except those a tab holds.

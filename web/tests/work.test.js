@@ -4,7 +4,9 @@
 // plot. Usage: node tests/work.test.js [built page folder] (default build-web/web).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { banner, idle, paste, ready, relationsOf, rowOf, transcript, type, withBrowser } from './harness.js';
+import {
+  banner, downloaded, idle, paste, ready, relationsOf, rowOf, sessionText, shareLink, transcript, type, withBrowser,
+} from './harness.js';
 import { axeViolations, boundaryFailures, inView } from './screen.js';
 
 const problems = [];
@@ -195,8 +197,9 @@ test('the focus lands on the next session after a Delete, and on the line after 
   assert.match(await within(), /^one=1/, await focused(page));
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.querySelectorAll('#session-list .delete').length === 0);
-  // Only the session shown here is left, which cannot be deleted: the list's summary.
-  assert.equal(await focused(page), 'SUMMARY');
+  // Only the session shown here is left, which cannot be deleted: its Rename.
+  assert.match(await within(), /^three=3/);
+  assert.equal(await focused(page), 'rename');
   // The dialog's close event, a task after the key, gives the focus to the line.
   await page.locator('#open-examples').click();
   await page.keyboard.press('Escape');
@@ -288,6 +291,139 @@ test('a result is copied as printed: its Copy button, Ctrl+C on the one chosen, 
   await page.keyboard.press('Control+C');
   assert.equal(await clipboard(), await transcript(page));
   assert.deepEqual(await axeViolations(page), []);
+  await context.close();
+});
+
+// What a person sees of a session: the transcript, the sheet with its marks, the history.
+async function seen(page) {
+  const history = [];
+  await page.locator('#line').fill('');
+  for (let i = 0; i < 4; ++i) {
+    await page.locator('#line').press('ArrowUp');
+    history.push(await page.locator('#line').inputValue());
+  }
+  await page.locator('#line').fill('');
+  return {
+    transcript: await sessionText(page),
+    sheet: await page.locator('#sheet tbody tr:not(.spacer)').evaluateAll((rows) =>
+      rows.map((row) => `${row.className.replace(/\s*selected/, '')}|${row.textContent}`)),
+    history,
+  };
+}
+
+const steps = async (page) => page.evaluate(() => [!document.getElementById('undo').disabled, !document.getElementById('redo').disabled]);
+
+test('undo and redo of whole statements: the session as if never typed, saved, shared, across a reload', async () => {
+  const context = await fixture.browser.newContext();
+  const page = await open({}, '', context);
+  const typed = ['rate=0.05', 'years=10', 'total=1000*(1+rate)^years', 'rate=5'];
+  for (const line of typed)
+    await type(page, line);
+  // What the first lines alone give, in a session of their own.
+  const expected = [];
+  for (let kept = typed.length - 2; kept <= typed.length - 1; ++kept) {
+    const alone = await open();
+    for (const line of typed.slice(0, kept))
+      await type(alone, line);
+    expected[kept] = { seen: await seen(alone), link: await shareLink(alone) };
+    await alone.close();
+  }
+  assert.deepEqual(await steps(page), [true, false]);
+  // Ctrl+Z in the empty line; a line with text keeps its own undo.
+  await page.locator('#line').fill('draft');
+  await page.locator('#line').press('Control+Z');
+  await ready(page);
+  assert.match(await transcript(page), /rate=5\n>> rate= 5\n/);
+  await page.locator('#line').fill('');
+  await page.locator('#line').press('Control+Z');
+  await ready(page);
+  assert.equal(await page.locator('#status').textContent(), 'Undone: rate=5.');
+  assert.deepEqual(await seen(page), expected[3].seen);
+  assert.equal(await shareLink(page), expected[3].link);
+  // The button, a second step.
+  await page.locator('#undo').click();
+  await ready(page);
+  assert.deepEqual(await seen(page), expected[2].seen);
+  assert.deepEqual(await steps(page), [true, true]);
+  // A reload brings back the session as undone, and what Redo would evaluate.
+  await page.waitForFunction(() => document.body.dataset.saving === undefined);
+  await page.reload();
+  await ready(page);
+  assert.deepEqual(await seen(page), expected[2].seen);
+  assert.deepEqual(await steps(page), [true, true]);
+  await page.locator('#line').press('Control+Shift+Z');
+  await idle(page);
+  assert.deepEqual(await seen(page), expected[3].seen);
+  await page.locator('#redo').click();
+  await idle(page);
+  assert.match(await transcript(page), /\nrate=5\n>> rate= 5\n>> total= [^\n]+\n\n$/);
+  assert.deepEqual(await steps(page), [true, false]);
+  // A new statement after an undo forgets what was undone, across a reload too.
+  await page.locator('#undo').click();
+  await ready(page);
+  await type(page, 'rate=0.06');
+  assert.deepEqual(await steps(page), [true, false]);
+  await page.waitForFunction(() => document.body.dataset.saving === undefined);
+  await page.reload();
+  await ready(page);
+  assert.deepEqual(await steps(page), [true, false]);
+  assert.match(await transcript(page), /\nyears=10\n>> years= 10\n\ntotal=[^\n]+\n>> total= [^\n]+\n\nrate=0.06\n/);
+  // Undo down to nothing.
+  for (let i = 0; i < 4; ++i) {
+    await page.locator('#undo').click();
+    await ready(page);
+  }
+  assert.equal(await transcript(page), banner);
+  assert.deepEqual(await steps(page), [false, true]);
+  await context.close();
+});
+
+test('a session can be named: in the list, and in the names of its downloads', async () => {
+  const context = await fixture.browser.newContext({ acceptDownloads: true });
+  const page = await open({}, '', context);
+  await type(page, 'loan=1000');
+  await page.locator('#new-session').click();
+  await ready(page);
+  await type(page, 'other=1');
+  await page.waitForFunction(() => document.body.dataset.saving === undefined);
+  await page.locator('#saved summary').click();
+  await page.waitForFunction(() => document.querySelectorAll('#session-list .rename').length === 2);
+  const rename = async (first, name, key = 'Enter') => {
+    await page.locator('#session-list li', { hasText: first }).locator('.rename').click();
+    await page.locator('#session-list .rename-field').fill(name);
+    await page.locator('#session-list .rename-field').press(key);
+    await page.waitForFunction(() => !document.querySelector('#session-list .rename-field'));
+  };
+  await rename('loan=1000', 'Loan plan');
+  await rename('other=1', 'What/if: "rates"');
+  assert.deepEqual(await page.locator('#session-list .open').allTextContents(), ['What/if: "rates"', 'Loan plan']);
+  assert.equal(await focused(page), 'rename');
+  await rename('Loan plan', 'Not kept', 'Escape');
+  assert.deepEqual(await page.locator('#session-list .open').allTextContents(), ['What/if: "rates"', 'Loan plan']);
+  // The shown session's name is in the names of its downloads, without / : and ".
+  for (const [button, name] of [['#download-session', 'tarsk-session-What-if- -rates-.txt'],
+    ['#download', 'tarsk-output-What-if- -rates-.txt']]) {
+    const download = page.waitForEvent('download');
+    await page.locator(button).click();
+    assert.equal((await download).suggestedFilename(), name);
+  }
+  // Names stay across a reload and later lines; the one opened is named in its downloads.
+  await type(page, 'other=2');
+  await page.waitForFunction(() => document.body.dataset.saving === undefined);
+  await page.reload();
+  await ready(page);
+  await page.locator('#saved summary').click();
+  await page.waitForFunction(() => document.querySelectorAll('#session-list .open').length === 2);
+  assert.deepEqual(await page.locator('#session-list .open').allTextContents(), ['What/if: "rates"', 'Loan plan']);
+  await page.locator('#session-list .open', { hasText: 'Loan plan' }).click();
+  await ready(page);
+  const download = page.waitForEvent('download');
+  await page.locator('#download-session').click();
+  assert.equal((await download).suggestedFilename(), 'tarsk-session-Loan plan.txt');
+  // An empty name gives the label back to the first line.
+  await page.waitForFunction(() => document.querySelectorAll('#session-list .rename').length === 2);
+  await rename('Loan plan', '');
+  assert.deepEqual(await page.locator('#session-list .open').allTextContents(), ['What/if: "rates"', 'loan=1000']);
   await context.close();
 });
 
