@@ -1,8 +1,9 @@
 #!/bin/sh
 # The layers include only what lies below them: the table and the numbers nothing of
 # tarsk, the language only those two, and the two front ends never each other and of the
-# engine only its public headers (language/session.h and those it names). Prints every
-# include that points the wrong way and fails if there is one.
+# engine only its public headers (language/session.h and those it names); the unit tests
+# in tests/<layer> as their layer does. Prints every include that points the wrong way
+# and fails if there is one.
 cd "${1:?source directory}" || exit 2
 status=0
 forbid() {
@@ -30,6 +31,11 @@ forbid numbers 'table|language|console|web'
 forbid language 'console|web'
 forbid console 'web'
 forbid web 'console'
+# The unit tests of a layer, which link only that layer and those below it.
+forbid tests/table 'numbers|language|console|web'
+forbid tests/numbers 'table|language|console|web'
+forbid tests/language 'console|web'
+forbid tests/console 'web'
 onlyPublic console
 onlyPublic web
 onlyPublic examples
