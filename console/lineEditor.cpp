@@ -1,5 +1,7 @@
 #include "console/lineEditor.h"
 
+#include "console/editorEnvironment.h"
+#include "console/editorKeys.h"
 #include "console/editorMemory.h"
 #include "console/interruption.h"
 #include "console/nonBlocking.h"
@@ -53,36 +55,71 @@ bool keysRead()
     return typeAhead.next != typeAhead.end;
 }
 
-// readline's getc: one byte, or EOF at the end of input; a failed read is recorded
-// first, so that the session can report it. A non-blocking terminal with nothing to
-// read is waited on.
-int readKey(FILE* stream)
+// ----- waiting ----------------------------------------------------------------------
+
+// Where readline's output goes, written out before every wait for a key.
+TextOutput* outputBeforeWait = nullptr;
+
+// False when a signal came first; true when a key, the end of input or an error can be
+// read. Keys already read need no wait; before one, everything written goes out.
+// Signals stay blocked from the test for a pending one until ppoll unblocks them, so
+// none slips in between.
+bool waitForKey()
 {
     if (keysRead())
-        return typeAhead.keys[typeAhead.next++];
+        return true;
+    std::fflush(rl_outstream);
+    outputBeforeWait->flush();
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    bool ready = false;
+    if (interruptRequested == 0 && rl_pending_signal() == 0) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        ready = ppoll(&input, 1, nullptr, &previous) >= 0 || errno != EINTR;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return ready;
+}
+
+// readline's getc: one byte, or EOF at the end of input; a failed read is recorded
+// first, so that the session can report it. A signal while it waits is handled (a
+// change of the window's size) and the wait goes on. After Ctrl-C, every read is the
+// end of an empty line, until readline returns: whatever readline was doing (a line, a
+// search, a question whether to list all candidates) ends, and the line is thrown away
+// (LineEditor::next). A read tried again instead would keep tarsk in readline's command.
+int readKey(FILE* stream)
+{
     const int fd = fileno(stream);
     for (;;) {
+        if (interruptRequested != 0) {
+            rl_point = rl_end = 0;
+            return EOF;
+        }
+        if (keysRead())
+            return typeAhead.keys[typeAhead.next++];
+        if (!waitForKey()) {
+            rl_check_signals();
+            continue;
+        }
         const ssize_t got = ::read(fd, typeAhead.keys, sizeof typeAhead.keys);
         if (got > 0) {
-            typeAhead.next = 1;
+            typeAhead.next = 0;
             typeAhead.end = static_cast<std::size_t>(got);
-            return typeAhead.keys[0];
+            continue;
         }
         // A hung-up terminal reads as empty; Ctrl-D comes as a key in readline's mode.
         if (got == 0 && hungUp(fd))
             errno = EIO;
         else if (got == 0)
             return EOF;
-        if (got < 0 && wouldBlock(errno)) {
-            waitUntilReady(fd, POLLIN);
-        } else if (got < 0 && errno == EINTR) {
-            rl_check_signals();
-        } else {
-            readFailure = errno;
-            // Where readline reads a command it ends the line at once; elsewhere (in
-            // the middle of a completion listing) it expects EOF, as from its own getc.
-            return RL_ISSTATE(RL_STATE_READCMD) ? READERR : EOF;
-        }
+        if (got < 0 && (wouldBlock(errno) || errno == EINTR))
+            continue;
+        readFailure = errno;
+        // Where readline reads a command it ends the line at once; elsewhere (in the
+        // middle of a completion listing) it expects EOF, as from its own getc.
+        return RL_ISSTATE(RL_STATE_READCMD) ? READERR : EOF;
     }
 }
 
@@ -107,35 +144,16 @@ void leaveEditingMode()
     rl_deprep_terminal();
 }
 
-// ----- the line handler -------------------------------------------------------------
+// ----- Ctrl-C at the line editor --------------------------------------------------
 
-bool lineArrived = false;
-char* arrivedLine = nullptr;
-
-// Called by readline with a whole line, or null at the end of input.
-void takeLine(char* line)
+// After readline returned from a Ctrl-C: "^C" where the line ends, as readline's own
+// handling of the signal shows it, and a new line.
+void showInterrupted()
 {
-    // Leaves readline's terminal mode while the line is evaluated.
-    rl_callback_handler_remove();
-    lineArrived = true;
-    arrivedLine = line;
-}
-
-void awaitLine()
-{
-    rl_callback_handler_install("", takeLine);
-}
-
-// After Ctrl-C readline has written "^C" but still holds the text; installing the
-// handler again starts from an empty line.
-void discardLine()
-{
-    rl_free_line_state();
-    rl_callback_sigcleanup();
-    rl_callback_handler_remove();
+    rl_echo_signal_char(SIGINT);
+    rl_cleanup_after_signal();
     rl_crlf();
     std::fflush(rl_outstream);
-    awaitLine();
 }
 
 // ----- completion -------------------------------------------------------------------
@@ -217,31 +235,6 @@ FILE* openOutputStream(TextOutput& output)
     return stream;
 }
 
-// ----- waiting ----------------------------------------------------------------------
-
-// False when a signal came first; true when a key, the end of input or an error can be
-// read. Keys already read need no wait; before one, everything written goes out.
-// Signals stay blocked from the test for a pending one until ppoll unblocks them, so
-// none slips in between.
-bool waitForKey(TextOutput& output)
-{
-    if (keysRead())
-        return true;
-    std::fflush(rl_outstream);
-    output.flush();
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous);
-    bool ready = false;
-    if (interruptRequested == 0 && rl_pending_signal() == 0) {
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        ready = ppoll(&input, 1, nullptr, &previous) >= 0 || errno != EINTR;
-    }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return ready;
-}
-
 // ----- the terminal's modes ---------------------------------------------------------
 
 // The modes tarsk found the terminal in, given back when it ends.
@@ -291,13 +284,14 @@ void actByDefault(int signal) noexcept
     sigprocmask(SIG_BLOCK, &only, nullptr);
 }
 
-// Ctrl-Z, here while a line is evaluated and, passed on by readline once it left its
-// mode, while a key is awaited. The shell gets the terminal in the modes tarsk found,
+// Ctrl-Z, while a line is evaluated as while a key is awaited, also while tarsk waits
+// for its output to go out. The shell gets the terminal in the modes tarsk found,
 // not in the line editor's or with NOFLSH; after SIGCONT tarsk sets its own again, as
 // they were when it stopped, and goes on where it was: nothing is thrown away, as the
 // driver keeps its queues on Ctrl-Z under NOFLSH. Only async-signal-safe calls; a
-// background tarsk that gets SIGCONT stops at the tcsetattr on SIGTTOU until it is in
-// the foreground again.
+// tarsk continued in the background (bg) stops at the tcsetattr on SIGTTOU until it is
+// in the foreground again, and so never changes the modes of a terminal that the
+// shell holds.
 struct sigaction suspension {};
 
 void suspend(int)
@@ -314,8 +308,7 @@ void suspend(int)
     errno = savedErrno;
 }
 
-// Before readline sets its handlers, which pass SIGTSTP on to this one. An ignored
-// SIGTSTP stays ignored.
+// An ignored SIGTSTP stays ignored.
 void catchSuspension(struct sigaction& previous)
 {
     if (!modesFound || sigaction(SIGTSTP, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
@@ -328,8 +321,8 @@ void catchSuspension(struct sigaction& previous)
 
 // A signal that ends tarsk by its default action (LineEditor::endingSignals), here while
 // a line is evaluated, the terminal perhaps in the line editor's mode between the lines
-// of a paste, and, for those that readline catches, passed on by readline once it left
-// its mode. The terminal gets the modes tarsk found it in, and the signal then ends
+// of a paste, while a key is awaited and while tarsk waits for its output to go out
+// (held with Ctrl-S). The terminal gets the modes tarsk found it in, and the signal then ends
 // tarsk by its default action, so that its parent sees which signal ended it. Only
 // async-signal-safe calls.
 void endBySignal(int signal)
@@ -338,7 +331,7 @@ void endBySignal(int signal)
     actByDefault(signal);
 }
 
-// Before readline sets its handlers; the signals that are ignored stay ignored.
+// The signals that are ignored stay ignored.
 template <std::size_t count>
 void catchEndingSignals(const int (&signals)[count], struct sigaction (&previous)[count])
 {
@@ -368,7 +361,7 @@ LineEditor::LineEditor(TextOutput& output, const Session& session)
     : output_(output), stream_(openOutputStream(output))
 {
     completedSession = &session;
-    // readline passes the signals it catches on to this handler once it has cleaned up.
+    // Without SA_RESTART: the wait for a key ends on Ctrl-C.
     struct sigaction interrupt {};
     interrupt.sa_handler = noteInterrupt;
     sigemptyset(&interrupt.sa_mask);
@@ -381,11 +374,18 @@ LineEditor::LineEditor(TextOutput& output, const Session& session)
     catchSuspension(previousSuspension_);
     keepOutputOnInterrupt();
     flushOnEditorFailure(output);
+    outputBeforeWait = &output;
     holdEditorReserve();
+    boundEditorEnvironment();
     rl_readline_name = "tarsk";
     rl_instream = stdin;
     rl_outstream = stream_;
     rl_change_environment = 0;
+    // readline catches no signal but SIGWINCH: its handlers, which would run before
+    // tarsk's, threw away the key it held back (the line end after a burst of pasted
+    // characters, so that two lines became one) on Ctrl-Z, left SIGTTOU blocked after it,
+    // and only noted an ending signal while tarsk waited for its output to go out.
+    rl_catch_signals = 0;
     rl_persistent_signal_handlers = 1;
     rl_getc_function = readKey;
     rl_deprep_term_function = leaveEditingMode;
@@ -399,6 +399,8 @@ LineEditor::LineEditor(TextOutput& output, const Session& session)
     using_history();
     stifle_history(rememberedLines);
     rl_initialize();
+    boundScreenSize();
+    adjustKeyBindings();
     // After rl_initialize, so that these hold whatever an inputrc says.
 #if RL_READLINE_VERSION >= 0x0801
     rl_variable_bind("enable-bracketed-paste", "off");
@@ -408,7 +410,6 @@ LineEditor::LineEditor(TextOutput& output, const Session& session)
 
 LineEditor::~LineEditor()
 {
-    rl_callback_handler_remove();
     // The end can come while keys of a paste were still unread.
     rl_deprep_terminal();
     releaseEditorReserve();
@@ -426,21 +427,17 @@ LineEditor::~LineEditor()
 
 LineInput::Result LineEditor::next(LineBuffer& buffer)
 {
-    if (interruptRequested != 0)
-        discardTypeAhead();
-    interruptRequested = 0;
-    lineArrived = false;
-    awaitLine();
-    while (!lineArrived) {
-        if (waitForKey(output_))
-            rl_callback_read_char();
-        else
-            rl_check_signals();
-        if (interruptRequested != 0 && !lineArrived) {
-            interruptRequested = 0;
+    char* arrivedLine = nullptr;
+    for (;;) {
+        if (interruptRequested != 0)
             discardTypeAhead();
-            discardLine();
-        }
+        interruptRequested = 0;
+        arrivedLine = readline("");
+        if (interruptRequested == 0)
+            break;
+        std::free(arrivedLine);
+        discardTypeAhead();
+        showInterrupted();
     }
     std::fflush(rl_outstream);
     if (arrivedLine == nullptr)
@@ -452,7 +449,6 @@ LineInput::Result LineEditor::next(LineBuffer& buffer)
         remember(arrivedLine);
     const LineInput::Result result = fitLine(arrivedLine, buffer);
     std::free(arrivedLine);
-    arrivedLine = nullptr;
     return result;
 }
 

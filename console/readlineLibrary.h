@@ -16,19 +16,22 @@
 #include <readline/readline.h>
 
 // Every name of readline that the line editor uses.
-#define TARSK_READLINE_ENTRIES(entry)                                                     \
-    entry(add_history) entry(history_base) entry(history_get) entry(history_length)       \
-    entry(rl_attempted_completion_function) entry(rl_attempted_completion_over)           \
-    entry(rl_basic_word_break_characters) entry(rl_callback_handler_install)              \
-    entry(rl_callback_handler_remove) entry(rl_callback_read_char)                        \
-    entry(rl_callback_sigcleanup) entry(rl_change_environment) entry(rl_check_signals)    \
-    entry(rl_clear_pending_input) entry(rl_completer_word_break_characters)               \
-    entry(rl_completion_entry_function) entry(rl_completion_matches) entry(rl_crlf) entry(rl_deprep_term_function) entry(rl_deprep_terminal) \
-    entry(rl_free_line_state) entry(rl_getc_function) entry(rl_initialize) entry(rl_input_available_hook) \
-    entry(rl_instream) entry(rl_outstream) entry(rl_pending_signal)                       \
-    entry(rl_persistent_signal_handlers) entry(rl_readline_name)                          \
-    entry(rl_readline_state) entry(rl_sort_completion_matches) entry(rl_variable_bind)    \
-    entry(stifle_history) entry(using_history)
+#define TARSK_READLINE_ENTRIES(entry)                                                   \
+    entry(add_history) entry(history_base) entry(history_get) entry(history_length)     \
+    entry(readline) entry(rl_attempted_completion_function)                             \
+    entry(rl_attempted_completion_over) entry(rl_basic_word_break_characters)           \
+    entry(rl_bind_keyseq_in_map) entry(rl_catch_signals) entry(rl_change_environment)   \
+    entry(rl_check_signals) entry(rl_cleanup_after_signal)                              \
+    entry(rl_clear_pending_input) entry(rl_completer_word_break_characters)             \
+    entry(rl_completion_entry_function) entry(rl_completion_matches) entry(rl_crlf)     \
+    entry(rl_deprep_term_function) entry(rl_deprep_terminal)                            \
+    entry(rl_echo_signal_char) entry(rl_end) entry(rl_get_keymap_by_name)               \
+    entry(rl_get_screen_size) entry(rl_getc_function) entry(rl_initialize)              \
+    entry(rl_input_available_hook) entry(rl_instream) entry(rl_outstream)               \
+    entry(rl_pending_signal) entry(rl_persistent_signal_handlers) entry(rl_point)       \
+    entry(rl_readline_name) entry(rl_readline_state) entry(rl_set_screen_size)          \
+    entry(rl_sort_completion_matches) entry(rl_variable_bind) entry(stifle_history)     \
+    entry(using_history)
 
 namespace tarsk {
 

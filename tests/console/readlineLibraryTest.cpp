@@ -28,7 +28,7 @@ TEST(ReadlineLibrary, RefusesWhatItCannotUseAndFindsEveryNameInReadline)
         const char* failure = tarsk::loadReadline(library.library);
         ASSERT_NE(failure, nullptr);
         EXPECT_NE(std::string(failure).find(library.reason), std::string::npos) << failure;
-        EXPECT_EQ(tarsk::readlineEntries.rl_callback_read_char, nullptr);
+        EXPECT_EQ(tarsk::readlineEntries.readline, nullptr);
         EXPECT_EQ(tarsk::readlineEntries.history_length, nullptr);
     }
 
@@ -37,7 +37,7 @@ TEST(ReadlineLibrary, RefusesWhatItCannotUseAndFindsEveryNameInReadline)
         GTEST_SKIP() << tarsk::readlineLibrary << " is not installed";
     dlclose(installed);
     EXPECT_EQ(tarsk::loadReadline(tarsk::readlineLibrary), nullptr);
-    EXPECT_NE(tarsk::readlineEntries.rl_callback_read_char, nullptr);
+    EXPECT_NE(tarsk::readlineEntries.readline, nullptr);
     EXPECT_NE(tarsk::readlineEntries.history_length, nullptr);
 }
 

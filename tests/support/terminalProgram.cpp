@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <utmp.h>
+#include <vector>
 
 namespace tarskTest {
 
@@ -71,14 +72,33 @@ void startInGroup(bool foreground)
     std::_Exit(WEXITSTATUS(status));
 }
 
-// In the child: only async-signal-safe calls until exec.
-[[noreturn]] void startChild(const TerminalSetup& setup, const char* program, int input)
+// The fixed environment with the setup's entries, each replacing one of the same name.
+std::vector<std::string> environmentOf(const TerminalSetup& setup)
 {
-    char term[] = "TERM=xterm";
-    char inputrc[] = "INPUTRC=/dev/null";
-    char home[] = "HOME=/nonexistent";
-    char lang[] = "LANG=C.UTF-8";
-    char* environment[] = {term, inputrc, home, lang, nullptr};
+    std::vector<std::string> entries{"TERM=xterm", "INPUTRC=/dev/null", "HOME=/nonexistent",
+                                     "LANG=C.UTF-8"};
+    for (const std::string& entry : setup.environment) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(entries, [&name](const std::string& fixed) { return fixed.starts_with(name); });
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// Pointers to the strings, ended by a null pointer, as exec takes them.
+std::vector<char*> pointersTo(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : strings)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// In the child: only async-signal-safe calls until exec.
+[[noreturn]] void startChild(const TerminalSetup& setup, char* const* arguments,
+                             char* const* environment, int input)
+{
     if (!setup.workDirectory.empty() && ::chdir(setup.workDirectory.c_str()) != 0)
         std::_Exit(127);
     if (input >= 0 && ::dup2(input, STDIN_FILENO) < 0)
@@ -108,7 +128,7 @@ void startInGroup(bool foreground)
     }
     if (setup.inBackground || setup.asJob)
         startInGroup(setup.asJob);
-    ::execle(program, program, static_cast<char*>(nullptr), environment);
+    ::execve(arguments[0], arguments, environment);
     std::_Exit(127);
 }
 
@@ -137,9 +157,14 @@ bool TerminalProgram::start(const TerminalSetup& setup)
         if (input < 0)
             return false;
     }
+    std::vector<std::string> argumentStrings{program};
+    argumentStrings.insert(argumentStrings.end(), setup.arguments.begin(), setup.arguments.end());
+    std::vector<std::string> environmentStrings = environmentOf(setup);
+    const std::vector<char*> arguments = pointersTo(argumentStrings);
+    const std::vector<char*> environment = pointersTo(environmentStrings);
     winsize size{};
-    size.ws_row = 24;
-    size.ws_col = 80;
+    size.ws_row = setup.rows;
+    size.ws_col = setup.columns;
     int terminal = -1;
     if (::openpty(&master_, &terminal, nullptr, nullptr, &size) != 0) {
         const int openError = errno;
@@ -155,7 +180,7 @@ bool TerminalProgram::start(const TerminalSetup& setup)
         ::close(master_);
         if (::login_tty(terminal) != 0)
             std::_Exit(127);
-        startChild(setup, program.c_str(), input);
+        startChild(setup, arguments.data(), environment.data(), input);
     }
     const int forkError = errno;
     ::close(terminal);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <sys/types.h>
 #include <termios.h>
+#include <vector>
 
 namespace tarskTest {
 
@@ -30,6 +31,11 @@ struct TerminalSetup {
     std::string errorPath;     // a file to open as standard error instead of the terminal
     long stackLimitKiB = 0;    // a stack limit, soft and hard; 0 keeps the test's
     long addressSpaceKiB = 0;  // a limit of the address space, as ulimit -v sets it
+    std::vector<std::string> arguments; // the program's arguments after its name
+    // Entries NAME=value added to the fixed environment, or replacing one of its entries.
+    std::vector<std::string> environment;
+    unsigned short rows = 24;    // the window's size that the terminal reports
+    unsigned short columns = 80;
 };
 
 class TerminalProgram {

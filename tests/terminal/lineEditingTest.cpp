@@ -19,6 +19,7 @@
 #include <string_view>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -61,6 +62,9 @@ protected:
         }
         setup.stackLimitKiB = stackLimitKiB_;
         setup.addressSpaceKiB = addressSpaceKiB_;
+        setup.environment = environment_;
+        setup.rows = rows_;
+        setup.columns = columns_;
         if (pipedInput_ != nullptr) {
             setup.inputPath = workDirectory_ + "/input";
             const int input = ::open(setup.inputPath.c_str(), O_CREAT | O_WRONLY, 0644);
@@ -191,6 +195,10 @@ protected:
     long stackLimitKiB_ = 0;
     // Set before SetUp: a limit of the address space.
     long addressSpaceKiB_ = 0;
+    // Set before SetUp: entries added to the environment, and the window's size.
+    std::vector<std::string> environment_;
+    unsigned short rows_ = 24;
+    unsigned short columns_ = 80;
 
 private:
     std::string workDirectory_;
@@ -903,5 +911,172 @@ TEST_F(HangUpIgnoredJob, SIGHUPChangesNothing)
     EXPECT_EQ(exitStatus(), 0);
     expectModesAtStart();
 }
+
+} // namespace
+
+// ----- keys, signals and environments that a hostile user tries ---------------------
+
+namespace {
+
+// Keys that end an incremental search (Ctrl-R) in another keymap than the main one:
+// Ctrl-X and then `)` (end of a keyboard macro that was never started), `e` (a macro
+// that was never recorded) or `a` (bound to nothing), each of which made readline's
+// callback mode call through a null pointer. The search ends, the command fails, and
+// the session goes on.
+class KeysEndingASearch : public LineEditorSession,
+                          public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KeysEndingASearch, LeaveTheSessionGoingOn)
+{
+    enter("1+1\r", ">> = 2\r\n\r\n");
+    waitUntilReading();
+    type(GetParam());
+    type("\x03");
+    waitFor("^C\r\n");
+    enter("2+3\r", ">> = 5\r\n\r\n");
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CtrlRCtrlX, KeysEndingASearch,
+                         ::testing::Values("\x12\x18)", "\x12\x18"
+                                                        "e",
+                                           "\x12\x18"
+                                           "a",
+                                           "\x12"
+                                           "1\x18)"));
+
+// The sequences of bracketed paste do nothing: a paste from a terminal that another
+// program left in that mode arrives line by line, and a lone opening sequence leaves
+// Ctrl-C, Enter and Ctrl-D working.
+TEST_F(LineEditorSession, BracketedPasteSequencesDoNothing)
+{
+    waitUntilReading();
+    type("\x1b[200~1+1\r2+2\r3+3\x1b[201~\r");
+    waitFor(">> = 2\r\n\r\n");
+    waitFor(">> = 4\r\n\r\n");
+    waitFor(">> = 6\r\n\r\n");
+    waitUntilReading();
+    type("\x1b[200~4+4\r");
+    waitFor(">> = 8\r\n\r\n");
+    waitUntilReading();
+    type("\x1b[200~7");
+    type("\x03");
+    waitFor("^C\r\n");
+    enter("5+5\r", ">> = 10\r\n\r\n");
+    waitUntilReading();
+    type("\x1b[200~\x04");
+    EXPECT_EQ(exitStatus(), 0);
+}
+
+// A signal that ends tarsk ends it while its output is held with Ctrl-S (the terminal
+// then takes no more of it and tarsk waits in its write), with the terminal's modes
+// back.
+class SignalWhileOutputHeld : public LineEditorSession,
+                              public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalWhileOutputHeld, EndsTarsk)
+{
+    const pid_t tarsk = program().pid();
+    ASSERT_NO_FATAL_FAILURE(storeZeroRows(2000));
+    waitUntilReading();
+    type("\x13");
+    type("!\r");
+    bool stalled = false;
+    for (int wait = 0; wait < 10000 && !stalled; ++wait) {
+        ::usleep(1000);
+        stalled = wait > 100 && inState(tarsk, 'S');
+    }
+    ASSERT_TRUE(stalled);
+    ASSERT_EQ(::kill(tarsk, GetParam()), 0);
+    EXPECT_EQ(program().endingSignal(), GetParam());
+    type("\x11");
+    termios now{};
+    ASSERT_TRUE(program().modes(now));
+    EXPECT_EQ(now.c_lflag, program().modesAtStart().c_lflag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ending, SignalWhileOutputHeld,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1));
+
+// The environment bounded before the banner: an init file that includes itself is left
+// out with a notice; window sizes in COLUMNS and LINES beyond what a terminal reports,
+// for a terminal that reports none, are not taken, and the start stays small.
+class EnvironmentSession : public LineEditorSession {
+protected:
+    // The most memory the program held resident, in KiB, from /proc; 0 if unknown.
+    static long residentPeakKiB(pid_t process)
+    {
+        std::string status;
+        if (FILE* file = std::fopen(("/proc/" + std::to_string(process) + "/status").c_str(), "r")) {
+            for (int c; (c = std::fgetc(file)) != EOF;)
+                status += static_cast<char>(c);
+            std::fclose(file);
+        }
+        const std::size_t at = status.find("VmHWM:");
+        return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
+    }
+
+    void expectAWorkingSession()
+    {
+        waitFor(banner);
+        enter("1+2\r", ">> = 3\r\n\r\n");
+        EXPECT_LT(residentPeakKiB(program().pid()), 64L * 1024 * (sanitized ? 4 : 1));
+        waitUntilReading();
+        type("\x04");
+        EXPECT_EQ(exitStatus(), 0);
+    }
+};
+
+class SelfIncludingInitFile : public EnvironmentSession {
+protected:
+    void SetUp() override
+    {
+        ignoreHangUp_ = true;
+        file_ = "/tmp/tarsk-inputrc-" + std::to_string(::getpid());
+        if (FILE* file = std::fopen(file_.c_str(), "w")) {
+            std::fprintf(file, "set bell-style none\n$include %s\n", file_.c_str());
+            std::fclose(file);
+        }
+        environment_.push_back("INPUTRC=" + file_);
+        EnvironmentSession::SetUp();
+    }
+    void TearDown() override
+    {
+        EnvironmentSession::TearDown();
+        std::remove(file_.c_str());
+    }
+    std::string file_;
+};
+
+TEST_F(SelfIncludingInitFile, IsLeftOutWithANotice)
+{
+    expectAWorkingSession();
+    EXPECT_EQ(errors(), "tarsk: line editing leaves out the init file " + file_ +
+                            ": it includes files more than 16 levels deep\n");
+}
+
+class HugeWindowSize : public EnvironmentSession,
+                       public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        rows_ = 0;
+        columns_ = 0;
+        environment_.push_back(std::string("COLUMNS=") + GetParam());
+        environment_.push_back(std::string("LINES=") + GetParam());
+        EnvironmentSession::SetUp();
+    }
+};
+
+TEST_P(HugeWindowSize, IsNotTaken)
+{
+    expectAWorkingSession();
+}
+
+INSTANTIATE_TEST_SUITE_P(ColumnsAndLines, HugeWindowSize,
+                         ::testing::Values("100000000", "1000000000", "2147483647",
+                                           "99999999999999999999"));
 
 } // namespace
