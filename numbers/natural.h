@@ -38,18 +38,7 @@ public:
             push(static_cast<std::uint32_t>(value));
     }
 
-    // The same number in another room, which holds it.
-    template <int OtherBits>
-    explicit Natural(const Natural<OtherBits>& other)
-    {
-        size_ = std::min(other.size(), room);
-        for (int i = 0; i < size_; ++i)
-            limbs_[i] = other.limb(i);
-    }
-
     bool isZero() const { return size_ == 0; }
-    int size() const { return size_; }
-    std::uint32_t limb(int i) const { return i < size_ ? limbs_[i] : 0; }
 
     // The number of bits up to the most significant 1, 0 for zero.
     int bitLength() const
@@ -246,10 +235,12 @@ public:
     }
 
 private:
-    void push(std::uint32_t limb)
+    std::uint32_t limb(int i) const { return i < size_ ? limbs_[i] : 0; }
+
+    void push(std::uint32_t value)
     {
         if (size_ < room)
-            limbs_[size_++] = limb;
+            limbs_[size_++] = value;
     }
 
     void trim()
