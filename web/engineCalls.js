@@ -11,6 +11,8 @@ export function trap(error, evaluated = 0) {
   return Object.assign(thrown, { trapped: true, evaluated });
 }
 
+// One engine: one instance of the WebAssembly module, which holds any number of
+// sessions, the page's and the what-if plot's. A trap leaves the whole instance unfit.
 export async function startEngine(options = {}) {
   const module = await createTarskEngine(options);
 
@@ -19,18 +21,23 @@ export async function startEngine(options = {}) {
 
   const { put, outputBytes, json } = engineMemory(module);
 
-  return {
+  // Each call acts on the session that use() chose.
+  const calls = (use) => ({
     // Runs the lines in bytes as piped input; output holds what the console writes,
-    // lineEnds where each line's output ends in it, abandoned the lines the engine
-    // abandoned for want of memory ({index, changed: whether the line had changed the
-    // table by then}), whose output, as the console's, is what they wrote before. A run
-    // that traps, or that memory failed outside its lines (its output, the note of an
-    // abandoned line), throws with trapped set and evaluated, the number of its lines that
-    // the engine evaluated before; the engine is then unfit to call.
+    // lineEnds where each line's output ends in it, diagnostics the engine's own, in the
+    // order printed ({line: counted from 1, variable: the one whose formula it stands in
+    // or null for the line itself, column: a byte offset in that text, severity}),
+    // abandoned the lines the engine abandoned for want of memory ({index, changed:
+    // whether the line had changed the table by then}), whose output, as the console's,
+    // is what they wrote before. A run that traps, or that memory failed outside its
+    // lines (its output, the note of an abandoned line), throws with trapped set and
+    // evaluated, the number of its lines that the engine evaluated before; the engine is
+    // then unfit to call.
     run(bytes, withBanner) {
       module.HEAPU32[asked] = 0;
       let lines;
       try {
+        use();
         put(bytes);
         lines = module._tarsk_run(withBanner ? 1 : 0);
       } catch (error) {
@@ -44,11 +51,16 @@ export async function startEngine(options = {}) {
       const from = module._tarsk_abandoned_lines() / 4;
       const abandoned = Array.from(module.HEAPU32.subarray(from, from + module._tarsk_abandoned_count()),
         (noted) => ({ index: noted >>> 1, changed: (noted & 1) === 1 }));
-      return { output: outputBytes(), lineEnds, abandoned };
+      const output = outputBytes();
+      module._tarsk_diagnostics();
+      // Without memory for the diagnostics the marks are left out; the output is whole.
+      const diagnostics = (json() ?? []).map(([line, variable, column, severity]) => ({ line, variable, column, severity }));
+      return { output, lineEnds, abandoned, diagnostics };
     },
 
     // The whole table, {size, rows}, each row [name, value as printed, formula, stale].
     table() {
+      use();
       module._tarsk_table();
       return json();
     },
@@ -57,12 +69,14 @@ export async function startEngine(options = {}) {
     // name after it or null]], rows}, or the whole table ({size, rows}) when that is
     // quicker to show.
     changes() {
+      use();
       module._tarsk_changes();
       return json();
     },
 
     // {row, references, readers} of the variable named by nameBytes, or null.
     variable(nameBytes) {
+      use();
       put(nameBytes);
       module._tarsk_variable();
       return json();
@@ -72,9 +86,24 @@ export async function startEngine(options = {}) {
     // (a byte offset), how many there are, the first limit of them and the prefix they
     // all share.
     complete(textBytes, limit) {
+      use();
       put(textBytes);
       module._tarsk_complete(limit);
       return json();
+    },
+  });
+
+  return {
+    // A new, empty session of this engine, with the calls above and dispose(), which
+    // frees it.
+    newSession() {
+      const handle = module._tarsk_new_session();
+      if (handle === 0)
+        throw trap(new RangeError('out of memory for a new session'));
+      return {
+        ...calls(() => module._tarsk_use_session(handle)),
+        dispose: () => module._tarsk_delete_session(handle),
+      };
     },
   };
 }

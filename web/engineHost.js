@@ -26,12 +26,12 @@ function yieldToPage() {
 
 // Lines through the engine; every line is sent with its line feed, so an empty line
 // stays a line. The lines evaluated, the end of each one's output (the last one's
-// included), and their output. progress.evaluated counts the lines of the slice that
+// included), their output, and the diagnostics of each line, in the order printed. progress.evaluated counts the lines of the slice that
 // ran, from the slice's line from, through a trap too; progress.abandoned gets the index
 // in the slice of each line the engine abandoned for want of memory, which is left out.
 function runLines(engine, lines, progress, from = 0) {
   if (lines.length === 0)
-    return { lines, output: new Uint8Array(0), ends: new Uint32Array(0) };
+    return { lines, output: new Uint8Array(0), ends: new Uint32Array(0), diagnostics: [] };
   const bytes = encoder.encode(lines.map((line) => line + '\n').join(''));
   let result;
   try {
@@ -45,9 +45,12 @@ function runLines(engine, lines, progress, from = 0) {
   const ends = new Uint32Array(lines.length);
   ends.set(lineEnds.subarray(0, lines.length));
   ends[lines.length - 1] = output.length;
+  const diagnostics = lines.map(() => []);
+  for (const diagnostic of result.diagnostics)
+    diagnostics[diagnostic.line - 1]?.push(diagnostic);
   if (abandoned.length === 0)
-    return { lines, output, ends };
-  return leaveOut(abandoned, { lines, output, ends }, progress, from);
+    return { lines, output, ends, diagnostics };
+  return leaveOut(abandoned, { lines, output, ends, diagnostics }, progress, from);
 }
 
 // The lines of a run without those the engine abandoned, which a replay of the session
@@ -56,12 +59,13 @@ function runLines(engine, lines, progress, from = 0) {
 // changed the table before it was abandoned (an assignment stored, its readers not all
 // evaluated again) leaves a table that no replay gives: from that line on the run is
 // given up as after a trap, its lines before kept.
-function leaveOut(abandoned, { lines, output, ends }, progress, from) {
+function leaveOut(abandoned, { lines, output, ends, diagnostics }, progress, from) {
   const changed = abandoned.find((line) => line.changed);
   const upTo = changed ? changed.index : lines.length;
   const left = new Set(abandoned.map((line) => line.index));
   const kept = [];
   const keptEnds = [];
+  const keptDiagnostics = [];
   const parts = [];
   let size = 0;
   for (let i = 0; i < upTo; ++i) {
@@ -74,6 +78,7 @@ function leaveOut(abandoned, { lines, output, ends }, progress, from) {
     size += ends[i] - start;
     kept.push(lines[i]);
     keptEnds.push(size);
+    keptDiagnostics.push(diagnostics[i]);
   }
   if (changed) {
     progress.evaluated = from + changed.index;
@@ -85,7 +90,7 @@ function leaveOut(abandoned, { lines, output, ends }, progress, from) {
     keptOutput.set(part, at);
     at += part.length;
   }
-  return { lines: kept, output: keptOutput, ends: Uint32Array.from(keptEnds) };
+  return { lines: kept, output: keptOutput, ends: Uint32Array.from(keptEnds), diagnostics: keptDiagnostics };
 }
 
 // The slice that ends the run: its last line apart, for the marks of what it changed.
@@ -99,7 +104,8 @@ function runFinalSlice(engine, lines, progress) {
   const ends = new Uint32Array(first.ends.length + last.ends.length);
   ends.set(first.ends);
   ends.set(last.ends.map((end) => end + first.output.length), first.ends.length);
-  return { lines: [...first.lines, ...last.lines], output, ends, changes, last: engine.changes() };
+  return { lines: [...first.lines, ...last.lines], output, ends, diagnostics: [...first.diagnostics, ...last.diagnostics],
+    changes, last: engine.changes() };
 }
 
 const replaced = () => Object.assign(new Error('the session was replaced'), { replaced: true });
@@ -119,31 +125,60 @@ export class EngineHost {
     // The runs asked for and not finished, the last of them settling after the others.
     this.pending = 0;
     this.running = null;
+    // The instance, which a trap leaves unfit (broken), and the session of the page in it.
+    this.instance = null;
+    this.broken = false;
     this.engine = null;
     this.ready = this.fresh();
   }
 
-  // Resolves with {banner, table} of a fresh engine.
-  async fresh() {
-    const session = this.session;
-    const engine = await startEngine({ wasmBinary: await this.binary });
-    if (session !== this.session)
-      throw replaced();
-    this.engine = engine;
-    const { output } = engine.run(new Uint8Array(0), true);
-    return { banner: output, table: engine.table() };
+  // The instance of the engine, a new one when there is none or it is broken.
+  async startedInstance() {
+    if (this.broken || !this.instance) {
+      this.broken = false;
+      this.instance = this.binary.then((wasmBinary) => startEngine({ wasmBinary }));
+    }
+    return this.instance;
   }
 
-  // A fresh engine (an empty table, nothing running): the runs under way are dropped
-  // and their promises rejected.
+  // Resolves with {banner, table} of a fresh session, in the same instance unless that
+  // one trapped.
+  async fresh() {
+    const session = this.session;
+    const instance = await this.startedInstance();
+    if (session !== this.session)
+      throw replaced();
+    this.engine = instance.newSession();
+    const { output } = this.engine.run(new Uint8Array(0), true);
+    return { banner: output, table: this.engine.table() };
+  }
+
+  // A fresh session (an empty table, nothing running): the runs under way are dropped
+  // and their promises rejected, and the session before is freed.
   restart() {
     ++this.stopGeneration;
     ++this.session;
     this.pending = 0;
     this.running = null;
+    if (this.engine && !this.broken)
+      this.engine.dispose();
     this.engine = null;
     this.ready = this.fresh();
     return this.ready;
+  }
+
+  // A session of its own in the page's instance, for work beside the page's session
+  // (the what-if plot), or null while there is no sound instance. What traps in it
+  // breaks the instance for the page's session too: fail(error) marks it.
+  async sideSession() {
+    await this.ready.catch(() => {});
+    if (this.broken || !this.engine)
+      return null;
+    return (await this.instance).newSession();
+  }
+
+  fail() {
+    this.broken = true;
   }
 
   // Evaluates the lines of text (line feeds separate them) in order, after the runs
@@ -188,6 +223,7 @@ export class EngineHost {
         result = final ? runFinalSlice(this.engine, slice, progress)
           : { ...runLines(this.engine, slice, progress), changes: this.engine.changes() };
       } catch (error) {
+        this.broken = true;
         const at = done + progress.evaluated;
         const left = new Set(progress.abandoned);
         throw Object.assign(trap(error), {

@@ -116,7 +116,7 @@ function track(saved) {
 function show(chunks, store) {
   for (const chunk of chunks) {
     if (chunk.lines.length > 0) {
-      transcript.add(chunk.lines, chunk.output, chunk.ends);
+      transcript.add(chunk.lines, chunk.output, chunk.ends, chunk.diagnostics);
       editor.remember(chunk.lines);
       if (store)
         save(chunk.lines);

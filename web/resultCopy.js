@@ -5,7 +5,7 @@
 // drawn or not, for Ctrl+C. Rows are drawn on demand, so a result is known by its row's
 // number and the button follows it from drawing to drawing; the button holds no text of
 // the transcript's own.
-import { resultOf } from './transcript.js';
+import { resultOf } from './errorMarks.js';
 
 export class ResultCopy {
   // said(text, failed) tells the outcome of a copy; announce(text) tells a screen reader

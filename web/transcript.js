@@ -10,7 +10,7 @@
 // Diagnostics and warnings are rows of their own style, and the characters of a typed
 // line that its diagnostics point at are marked; result rows carry their row's number,
 // for the copy of a result; the text stays the console's.
-import { marksOf, rowKind } from './errorMarks.js';
+import { marksOf, rowKinds } from './errorMarks.js';
 
 const decoder = new TextDecoder('utf-8');
 const encoder = new TextEncoder();
@@ -45,13 +45,18 @@ function rowOffset(bytes, from, to, skip) {
   return at;
 }
 
-// One call's lines and their output: the bytes, where each line's output ends, and the
-// row where each line begins, counted from the start of the transcript.
+// One call's lines and their output: the bytes, where each line's output ends, each
+// line's diagnostics, and the row where each line begins, counted from the start of the
+// transcript.
 class Chunk {
-  constructor(lines, output, ends, firstRow) {
+  constructor(lines, output, ends, diagnostics, firstRow) {
     this.lines = lines;
     this.output = output;
     this.ends = ends;
+    this.diagnostics = diagnostics;
+    // Each line's marks and the kinds of its rows, found when it is first drawn.
+    this.marks = [];
+    this.kinds = [];
     this.starts = new Float64Array(lines.length + 1);
     this.widest = 0;
     let row = firstRow;
@@ -66,6 +71,11 @@ class Chunk {
 
   begin(i) {
     return i === 0 ? 0 : this.ends[i - 1];
+  }
+
+  kindsOf(i) {
+    this.kinds[i] ??= rowKinds(this.output, this.begin(i), this.ends[i], this.diagnostics[i]);
+    return this.kinds[i];
   }
 
   get firstRow() { return this.starts[0]; }
@@ -84,12 +94,6 @@ class Chunk {
     }
     return low;
   }
-}
-
-// The value of a result row (the echo of an assignment or an expression's result), as
-// printed, or null for any other row.
-export function resultOf(row) {
-  return /^>> [A-Za-z0-9_]*= ([^\n]*)/.exec(row)?.[1] ?? null;
 }
 
 export class Transcript {
@@ -134,10 +138,10 @@ export class Transcript {
     this.layOut();
   }
 
-  // One run's chunk as the engine ran it: the lines, their output bytes and the end of
-  // each line's output in them; shown by the next follow.
-  add(lines, output, ends) {
-    const chunk = new Chunk(lines, output, ends, this.rows);
+  // One run's chunk as the engine ran it: the lines, their output bytes, the end of
+  // each line's output in them and each line's diagnostics; shown by the next follow.
+  add(lines, output, ends, diagnostics) {
+    const chunk = new Chunk(lines, output, ends, diagnostics, this.rows);
     this.chunks.push(chunk);
     this.rows = chunk.endRow;
     this.widest = Math.max(this.widest, chunk.widest);
@@ -188,7 +192,7 @@ export class Transcript {
     this.drawn = key;
     const parts = [];
     if (first < this.bannerRows)
-      parts.push(...this.rowsOf(this.banner, 0, this.banner.length, first, end - first, first));
+      parts.push(...this.rowsOf(this.banner, 0, this.banner.length, first, end - first, first, []));
     for (let c = this.chunkAt(first); c < this.chunks.length && this.chunks[c].firstRow < end; ++c)
       this.drawChunk(this.chunks[c], first, end, parts);
     this.window.style.transform = `translateY(${first * this.rowHeight}px)`;
@@ -254,7 +258,8 @@ export class Transcript {
       const skip = Math.max(0, first - row - 1);
       const count = end - Math.max(first, row + 1);
       if (count > 0)
-        parts.push(...this.rowsOf(chunk.output, chunk.begin(i), chunk.ends[i], skip, count, row + 1 + skip));
+        parts.push(...this.rowsOf(chunk.output, chunk.begin(i), chunk.ends[i], skip, count, row + 1 + skip,
+          chunk.kindsOf(i).slice(skip)));
     }
   }
 
@@ -262,8 +267,7 @@ export class Transcript {
   // empty one at the end of the line, drawn by the style sheet).
   typedLine(chunk, i) {
     const line = chunk.lines[i];
-    chunk.marks ??= [];
-    chunk.marks[i] ??= marksOf(line, chunk.output, chunk.begin(i), chunk.ends[i]);
+    chunk.marks[i] ??= marksOf(line, chunk.diagnostics[i]);
     const typed = document.createElement('span');
     typed.className = 'typed';
     let at = 0;
@@ -281,16 +285,16 @@ export class Transcript {
   }
 
   // count rows of bytes[from, to), after skipping skip rows, the first of them row
-  // firstRow of the transcript: plain rows as text, each diagnostic or warning in a span
-  // of its kind, each result in a span that knows its row.
-  rowsOf(bytes, from, to, skip, count, firstRow) {
+  // firstRow of the transcript, kinds the kind of each: plain rows as text, each
+  // diagnostic or warning in a span of its kind, each result in a span that knows its row.
+  rowsOf(bytes, from, to, skip, count, firstRow, kinds) {
     const nodes = [];
     let plain = '';
     let start = rowOffset(bytes, from, to, skip);
     for (let row = 0; row < count && start < to; ++row) {
       const end = rowOffset(bytes, start, to, 1);
       const text = decoder.decode(bytes.subarray(start, end));
-      const kind = resultOf(text) === null ? rowKind(text.endsWith('\n') ? text.slice(0, -1) : text) : 'result';
+      const kind = kinds[row] ?? '';
       if (kind) {
         if (plain)
           nodes.push(document.createTextNode(plain));

@@ -3,7 +3,10 @@
 // region, undo and redo, copying results, opening files, named sessions and the what-if
 // plot. Usage: node tests/work.test.js [built page folder] (default build-web/web).
 import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import {
   banner, downloaded, idle, paste, ready, relationsOf, rowOf, sessionText, shareLink, transcript, type, withBrowser,
 } from './harness.js';
@@ -104,6 +107,31 @@ test('a diagnostic\'s mark covers its whole excerpt in a straight bar within its
     assert.ok(mark.gap >= 0, `the mark of "${mark.text}" reaches ${-mark.gap} px into the row below`);
     assert.ok(mark.width > 4, `the mark of "${mark.text}" is ${mark.width} px wide`);
   }
+  await page.close();
+});
+
+test('the marks and the colours of diagnostics come from the engine: no message of its own is in the page\'s scripts', async () => {
+  const source = fileURLToPath(new URL('../..', import.meta.url));
+  const messages = [...readFileSync(join(source, 'language/diagnostic.h'), 'utf8')
+    .matchAll(/\{DiagnosticId::\w+, "((?:[^"\\]|\\.)*)", Severity::/g)].map((match) => match[1].trim());
+  assert.ok(messages.length >= 10, `${messages.length} messages`);
+  // The page's own modules; tarsk.mjs is the engine's.
+  const web = join(source, 'web');
+  for (const file of readdirSync(web).filter((name) => name.endsWith('.js'))) {
+    const text = readFileSync(join(web, file), 'utf8');
+    for (const message of messages)
+      assert.ok(!text.includes(message), `${file} holds "${message}"`);
+  }
+  // The budget's notice and a warning of a formula evaluated again: coloured by their
+  // severity, marking nothing in the typed line.
+  const page = await open();
+  await paste(page, lines(12, (i) => `a${i + 1}=a${i}+1`) + 'a0=1\ny=x*2\nx=1/0\n');
+  await idle(page);
+  const warnings = await page.locator('#transcript .warning').allTextContents();
+  assert.ok(warnings.some((row) => row.startsWith('stopped')), warnings.join('|'));
+  assert.equal(warnings.filter((row) => /^ {5}\.\. /.test(row)).length, 2);
+  const marked = await page.locator('#transcript .typed', { has: page.locator('.error-at') }).allTextContents();
+  assert.deepEqual(marked, ['a1=a0+1\n', 'y=x*2\n', 'x=1/0\n']);
   await page.close();
 });
 
