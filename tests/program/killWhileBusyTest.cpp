@@ -45,8 +45,13 @@ std::string slowFormula(const std::string& name)
 std::string slowSession(int assignments = 500)
 {
     std::string input = "x=2\n";
-    for (int k = 1; k <= 9; ++k)
-        input += slowFormula("f" + std::to_string(k)) + "\n";
+    // Each name appended rather than "f" + ..., which g++ 12 under the sanitizers takes
+    // for an overlapping copy (-Wrestrict).
+    for (int k = 1; k <= 9; ++k) {
+        std::string name = "f";
+        name += std::to_string(k);
+        input += slowFormula(name) + "\n";
+    }
     input += "1+1\n";
     // Powers of 1.5, 2.5, ... take several times as long as those of whole numbers.
     for (int k = 0; k < assignments; ++k)

@@ -28,7 +28,11 @@ protected:
 
 std::string nameOf(int k)
 {
-    return "n" + std::to_string(k);
+    // Appended rather than "n" + ..., which g++ 12 under the sanitizers takes for an
+    // overlapping copy (-Wrestrict).
+    std::string name = "n";
+    name += std::to_string(k);
+    return name;
 }
 
 // The index holds at most half as many names as it has cells; the store that finds it
