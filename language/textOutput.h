@@ -30,7 +30,10 @@ public:
             writeInParts(text, size);
             return;
         }
-        std::memcpy(next_, text, size);
+        // An empty text may come without a pointer (an empty string_view's), which
+        // memcpy must not be given even for no bytes.
+        if (size != 0)
+            std::memcpy(next_, text, size);
         next_ += size;
     }
 
