@@ -195,9 +195,9 @@ struct Decision {
 // below, 0 when the bound leaves it open.
 int sideOfHalf(const Magnitude& rest, const Magnitude& half, double ulps)
 {
-    if (!(ulps < 0x1p60))
-        return 0;
-    const Magnitude bound(static_cast<std::uint64_t>(std::ceil(ulps)) + 1);
+    // A whole number of ulps at least as large, however large (y ln x brings |y| up to
+    // 2^62 into it).
+    const Magnitude bound = fromDouble(std::ceil(ulps) + 1, 0).magnitude;
     Magnitude above = half;
     above.add(bound);
     if (compare(rest, above) > 0)
