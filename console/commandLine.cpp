@@ -20,12 +20,25 @@ const char usageText[] =
     "The end of input ends the session; at a terminal, Ctrl-D on an empty line.\n"
     "\n"
     "  -h, --help     print this help and exit\n"
-    "  -V, --version  print the version and exit\n"
+    "  -V, --version  print the version and the licence and exit\n"
     "Any other argument is ignored.\n"
     "\n"
-    "The manual page: man tarsk (doc/tarsk.1 in the sources).\n";
+    "Everything else is in the manual page: man tarsk\n";
 
-const char versionText[] = "tarsk " TARSK_VERSION "\n";
+// The licence of the program as built: the sources are under the MIT licence, but a
+// program that loads GNU readline is a whole that only the GPL lets one distribute.
+const char versionText[] =
+    "tarsk " TARSK_VERSION "\n"
+    "Copyright (C) 2026 The tarsk developers\n"
+#ifdef TARSK_LINE_EDITOR_READLINE
+    "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This build loads GNU readline; tarsk's own sources are under the MIT licence.\n"
+#else
+    "License MIT: the MIT licence <https://spdx.org/licenses/MIT.html>.\n"
+    "This build has no line editor.\n"
+#endif
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 namespace {
 

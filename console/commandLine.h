@@ -18,7 +18,8 @@ CommandLineRequest readCommandLine(int argc, const char* const* argv);
 // The usage that --help writes on standard output.
 extern const char usageText[];
 
-// "tarsk" and the version of the project, then a line end.
+// What --version writes: "tarsk" and the version of the project on the first line,
+// then the copyright and the licence of this build (it depends on the line editor).
 extern const char versionText[];
 
 // The one line written on standard error when a session starts with arguments, such as

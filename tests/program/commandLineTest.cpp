@@ -49,10 +49,23 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutASession)
         if (answer.help) {
             EXPECT_EQ(run.output.rfind("Usage: tarsk [-h | --help | -V | --version]\n", 0), 0u)
                 << run.output;
-            for (const char* part : {"standard input", "Ctrl-D on an empty line", "man tarsk"})
+            for (const char* part : {"standard input", "Ctrl-D on an empty line"})
                 EXPECT_NE(run.output.find(part), std::string::npos) << part;
+            EXPECT_TRUE(run.output.ends_with("\n\nEverything else is in the manual page: man tarsk\n"))
+                << run.output;
         } else {
-            EXPECT_EQ(run.output, "tarsk " TARSK_VERSION "\n");
+            // The GNU form: name and version alone on the first line, the copyright,
+            // the licence of this build, and the disclaimer.
+            EXPECT_EQ(run.output.rfind("tarsk " TARSK_VERSION "\n"
+                                       "Copyright (C) 2026 The tarsk developers\n"
+                                       "License " TARSK_BUILD_LICENCE ": ",
+                                       0),
+                      0u)
+                << run.output;
+            EXPECT_TRUE(run.output.ends_with(
+                "\nThis is free software: you are free to change and redistribute it.\n"
+                "There is NO WARRANTY, to the extent permitted by law.\n"))
+                << run.output;
         }
     }
 }
