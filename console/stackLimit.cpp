@@ -36,9 +36,12 @@ constexpr std::size_t lineEditorNeed = 192 * 1024;
 
 // s390x's frames are about four times as large too, each with its register save area
 // of 160 bytes: the deepest line needs 778 KiB there, against 230 KiB on x86-64, 246 KiB
-// on arm64, 213 KiB on i386 and 147 KiB on armhf.
+// on arm64, 213 KiB on i386, 147 KiB on armhf and 158 KiB on armel. Those of ppc64el,
+// mips64el, mipsel and riscv64 are up to twice as large: 332, 400, 299 and 368 KiB.
 #ifdef __s390x__
 constexpr std::size_t machineScale = 4;
+#elif defined(__powerpc64__) || defined(__mips__) || defined(__riscv)
+constexpr std::size_t machineScale = 2;
 #else
 constexpr std::size_t machineScale = 1;
 #endif

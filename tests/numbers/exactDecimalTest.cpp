@@ -131,8 +131,19 @@ TEST(ExactDecimalTest, ReadsLongLiterals)
         expectSameDouble(read(text), std::strtod(text.c_str(), nullptr), text.substr(0, 40));
 }
 
+// Whether a long double holds the midpoint between any two doubles exactly: one of 64
+// bits or more with a wider exponent range does (x87, binary128); a double-double
+// (ppc64el), with no more range than a double, overflows at the top and rounds the
+// midpoints of subnormals.
+bool longDoubleHoldsMidpoints()
+{
+    return std::numeric_limits<long double>::digits >= 54 &&
+           std::numeric_limits<long double>::min_exponent < std::numeric_limits<double>::min_exponent &&
+           std::numeric_limits<long double>::max_exponent > std::numeric_limits<double>::max_exponent;
+}
+
 // The midpoint between the double with these bits and the next one up, all its digits,
-// as "%.1100Le" writes them: in a long double of 64 bits or more the midpoint is exact.
+// as "%.1100Le" writes them: exact where longDoubleHoldsMidpoints().
 std::string exactMidpoint(std::uint64_t bits)
 {
     char exact[1200];
@@ -146,7 +157,7 @@ std::string exactMidpoint(std::uint64_t bits)
 // at or just above the point where the rounding turns.
 TEST(ExactDecimalTest, AgreesNextToMidpoints)
 {
-    if (std::numeric_limits<long double>::digits < 54)
+    if (!longDoubleHoldsMidpoints())
         GTEST_SKIP() << "a long double cannot hold the midpoint between two doubles";
     std::mt19937_64 random(31415926);
     std::uniform_int_distribution<int> lengths(17, 56);
@@ -175,7 +186,7 @@ TEST(ExactDecimalTest, AgreesNextToMidpoints)
 // lies past every digit of the midpoint.
 TEST(ExactDecimalTest, AgreesOnWholeMidpoints)
 {
-    if (std::numeric_limits<long double>::digits < 54)
+    if (!longDoubleHoldsMidpoints())
         GTEST_SKIP() << "a long double cannot hold the midpoint between two doubles";
     std::mt19937_64 random(27011);
     std::uniform_int_distribution<int> zeroRuns(0, 1200);
