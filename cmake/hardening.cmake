@@ -1,0 +1,33 @@
+# The hardening that Debian's build flags give a package (dpkg-buildflags with
+# hardening=+all), in every build of the program and its tests, so that the package
+# of cpack is as hardened as that of dpkg-buildpackage: a position-independent
+# executable, the stack protector, the checked variants of the C library's functions,
+# probes against a stack that jumps over its guard page, the processor's control-flow
+# protection, and relocations read-only once every symbol is bound at start (the
+# program's own -z now). A flag the compiler or the linker does not take is left out,
+# as for a target without control-flow protection.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+include(CheckPIESupported)
+
+check_pie_supported(LANGUAGES CXX)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  string(MAKE_C_IDENTIFIER "TARSK_CXX_HAS${flag}" result)
+  check_cxx_compiler_flag(${flag} ${result})
+  if(${result})
+    add_compile_options(${flag})
+  endif()
+endforeach()
+check_linker_flag(CXX "-Wl,-z,relro" TARSK_CAN_LINK_RELRO)
+if(TARSK_CAN_LINK_RELRO)
+  add_link_options(-Wl,-z,relro)
+endif()
+
+# The C library's checked variants of memcpy, read and the like where the size of the
+# buffer is known, in an optimised build; not under the sanitizers, which check every
+# access themselves, nor where CXXFLAGS chose already (as dpkg-buildflags' do).
+if(NOT (TARSK_SANITIZE OR TARSK_FUZZ) AND NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+  add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+endif()
