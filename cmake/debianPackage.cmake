@@ -21,4 +21,14 @@ if(TARSK_LINE_EDITOR STREQUAL "readline")
   # rl_check_signals came with readline 8.0.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libreadline8 (>= 8.0)")
 endif()
+# The same bytes from the same sources: every entry at the time of the sources
+# (cmake/packageTime.cmake), and directories 0755 and the ar archive's members 0644
+# (cmake/packageModes.cmake) whatever the umask of the one who packs, as the files are
+# 0644 and the program 0755 already.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/packageTime.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/packageModes.cmake)
+set(CPACK_TARSK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_TARSK_BINARY_DIR ${PROJECT_BINARY_DIR})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)

@@ -5,6 +5,10 @@
 set(TARSK_PACKAGE_MAINTAINER "Seed fac69d88 maintainers <maintainers@users.noreply.c-seed-fac69d88.example>"
   CACHE STRING "Maintainer line of the Debian package and of its changelog")
 
+# The directories that cmake --install makes are 0755 under any umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 find_program(TARSK_GZIP gzip)
 set(documents ${CMAKE_CURRENT_BINARY_DIR}/documents)
 configure_file(cmake/debian/changelog.in ${documents}/changelog @ONLY)
