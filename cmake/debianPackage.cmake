@@ -1,5 +1,6 @@
 # cpack -G DEB in the build directory: a Debian package of what cmake --install puts in
-# place (the program, its manual page, its copyright file and changelog), under /usr.
+# place (the program, its manual page, and the copyright file and changelog of the
+# source package in debian/), under /usr, with the maintainer of debian/control.
 # lintian accepts it without an error or a warning (.ci/run). The dependency on the C
 # library is read from the program by dpkg-shlibdeps (dpkg-dev, and file); readline,
 # which the program opens only at a terminal, is named here, and brings the terminal
@@ -32,3 +33,10 @@ set(CPACK_TARSK_BINARY_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)
+
+# The version of the source package is the project's.
+if(TARSK_TESTS)
+  add_test(NAME package/changelogVersion COMMAND ${CMAKE_COMMAND}
+    -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DVERSION=${PROJECT_VERSION}
+    -P ${CMAKE_CURRENT_LIST_DIR}/changelogVersion.cmake)
+endif()

@@ -1,37 +1,46 @@
 # What cmake --install puts beside the program: the manual page in man1, compressed
 # with gzip -9n (no name or time in the header, so every build gives the same bytes),
-# and in share/doc/tarsk the machine-readable copyright file, which names the licence
-# of the program as the build makes it, and the changelog, in Debian's formats. Without gzip the manual page is installed as it is.
-set(TARSK_PACKAGE_MAINTAINER "Seed fac69d88 maintainers <maintainers@users.noreply.c-seed-fac69d88.example>"
-  CACHE STRING "Maintainer line of the Debian package and of its changelog")
+# and in share/doc/tarsk the machine-readable copyright file and the changelog of the
+# source package in debian/, as debhelper installs them, so that the package of cpack
+# and that of dpkg-buildpackage hold the same files. The copyright file names the
+# licence of the program as the build makes it. Without gzip the manual page and the
+# changelog are installed as they are.
 
 # The directories that cmake --install makes are 0755 under any umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The maintainer of the source package, for the package of cpack too.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/control maintainer_line REGEX "^Maintainer: " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Maintainer: " "" maintainer "${maintainer_line}")
+set(TARSK_PACKAGE_MAINTAINER "${maintainer}"
+  CACHE STRING "Maintainer line of the Debian package that cpack makes")
+
 find_program(TARSK_GZIP gzip)
 set(documents ${CMAKE_CURRENT_BINARY_DIR}/documents)
-configure_file(cmake/debian/changelog.in ${documents}/changelog @ONLY)
-# The licence of the program as a whole: readline's where the program uses it.
-if(TARSK_LINE_EDITOR STREQUAL "readline")
-  set(TARSK_PROGRAM_LICENSE GPL-3+)
-  set(TARSK_READLINE_NOTE [[ At a terminal it loads GNU readline (package libreadline8) to edit lines.
- readline is under the GNU General Public License, version 3 or later, so the
- program as a whole is distributed under that licence; the sources of tarsk
- stay under the Expat licence.]])
-else()
-  set(TARSK_PROGRAM_LICENSE Expat)
-  set(TARSK_READLINE_NOTE [[ It is built without a line editor; the program as a whole is distributed
- under the Expat licence.]])
+set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
+configure_file(${changelog} ${documents}/changelog COPYONLY)
+# debian/copyright describes the package, built with the line editor, whose program as a
+# whole is under readline's licence; without it, the program is under the licence of
+# its sources, and the GPL's paragraph goes.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/debian/control ${PROJECT_SOURCE_DIR}/debian/copyright)
+file(READ ${PROJECT_SOURCE_DIR}/debian/copyright copyright)
+if(NOT TARSK_LINE_EDITOR STREQUAL "readline")
+  string(REGEX REPLACE "^(Format:[^\n]*\n([A-Za-z-]+:[^\n]*\n)*)License: GPL-3\\+\n"
+    "\\1License: Expat\n" copyright "${copyright}")
+  string(REGEX REPLACE "\n\nLicense: GPL-3\\+\n.*$" "\n" copyright "${copyright}")
 endif()
-configure_file(cmake/debian/copyright.in ${documents}/copyright @ONLY)
+# Written only where it changed, so that a configure does not make it new.
+file(WRITE ${documents}/copyright.configured "${copyright}")
+configure_file(${documents}/copyright.configured ${documents}/copyright COPYONLY)
 install(FILES ${documents}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(TARSK_GZIP)
   add_custom_command(OUTPUT ${documents}/tarsk.1.gz ${documents}/changelog.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/doc/tarsk.1 ${documents}/tarsk.1
     COMMAND ${TARSK_GZIP} -9nf ${documents}/tarsk.1
     COMMAND ${TARSK_GZIP} -9nkf ${documents}/changelog
-    DEPENDS doc/tarsk.1 ${documents}/changelog
+    DEPENDS doc/tarsk.1 ${changelog}
     COMMENT "Compressing the manual page and the changelog" VERBATIM)
   add_custom_target(compressed_documents ALL DEPENDS ${documents}/tarsk.1.gz ${documents}/changelog.gz)
   # cmake --install after a build of the program alone, as the README's first command
@@ -43,3 +52,6 @@ else()
   install(FILES doc/tarsk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${documents}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
+
+# cmake -P build/uninstall.cmake removes what cmake --install put in place, by its list.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake ${PROJECT_BINARY_DIR}/uninstall.cmake COPYONLY)

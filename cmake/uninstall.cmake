@@ -1,0 +1,33 @@
+# The removal of what cmake --install put in place, by the list it wrote beside this
+# script (install_manifest.txt): every file of the list, then each directory that held
+# one and is named after tarsk (share/doc/tarsk) once it is empty; the directories that
+# other programs share (bin, share/man/man1) stay.
+# Usage, as the one who installed: cmake -P build/uninstall.cmake
+set(manifest ${CMAKE_CURRENT_LIST_DIR}/install_manifest.txt)
+if(NOT EXISTS ${manifest})
+  message(FATAL_ERROR "${manifest} is missing: nothing was installed from this build")
+endif()
+file(STRINGS ${manifest} installed)
+set(directories "")
+foreach(path IN LISTS installed)
+  if(IS_SYMLINK "${path}" OR EXISTS "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+    if(IS_SYMLINK "${path}" OR EXISTS "${path}")
+      message(FATAL_ERROR "${path} could not be removed")
+    endif()
+  endif()
+  get_filename_component(directory "${path}" DIRECTORY)
+  get_filename_component(name "${directory}" NAME)
+  if(name STREQUAL "tarsk")
+    list(APPEND directories "${directory}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES directories)
+foreach(directory IN LISTS directories)
+  file(GLOB left "${directory}/*" "${directory}/.*")
+  if(IS_DIRECTORY "${directory}" AND NOT left)
+    message(STATUS "Removing ${directory}/")
+    file(REMOVE_RECURSE "${directory}")
+  endif()
+endforeach()
