@@ -186,7 +186,7 @@ export class EngineHost {
   // abandoned} after each slice, lines those evaluated and abandoned [{at: the index in
   // the run, line}] those the engine abandoned for want of memory, left out of lines and
   // output. When nothing else runs, the first slice runs before run returns. Resolves
-  // with {stopped}. When the engine trapped (or memory failed so that what it holds is
+  // with {stopped, done: the lines evaluated before the stop, all of them without one}. When the engine trapped (or memory failed so that what it holds is
   // not what the lines shown give), rejects with {trapped, evaluated: the lines of the
   // slice under way that ran before the trap, which onOutput never got, at: the index in
   // the run of the first line not evaluated (the one it trapped on, unless it trapped
@@ -244,7 +244,7 @@ export class EngineHost {
     }
     if (session !== this.session)
       throw replaced();
-    return { stopped: done < lines.length };
+    return { stopped: done < lines.length, done };
   }
 
   // Stops the running and the queued runs between two lines.

@@ -7,12 +7,13 @@ import { ResultCopy } from './resultCopy.js';
 import { Layout } from './layout.js';
 import { LineEditor } from './lineEditor.js';
 import { Menu } from './menu.js';
+import { abandonedLines, engineReplaced, countOfLines, notEvaluated, openedLink, shownLine, stoppedRun } from './messages.js';
 import { keepOffline } from './offline.js';
-import { claim, newSessionId, Sessions } from './sessions.js';
-import { SessionList } from './sessionList.js';
+import { claim, kept, newSessionId, Sessions } from './sessions.js';
+import { formatTime, SessionList } from './sessionList.js';
 import { Sheet } from './sheet.js';
 import { Steps } from './steps.js';
-import { isLink, linkFor, readLink } from './share.js';
+import { isLink, linkFor, linesFile, longestLink, readLink } from './share.js';
 import { Transcript } from './transcript.js';
 
 // Runs this long show their progress and the Stop button.
@@ -93,18 +94,42 @@ function storageFailed(reason) {
   note.hidden = false;
 }
 
-// Saves lines at the end of this tab's session, with the statements that Redo would
-// evaluate again; the body carries data-saving while saves are under way.
+// The sessions opened from a link that no tab shows any more, removed once saves are done.
+function dropLeftLinks() {
+  if (sessions)
+    sessions.saving.then(() => sessions.dropLeftLinks()).catch(() => {});
+}
+
+// More sessions typed in than the page keeps: asks about the oldest, beside the saved
+// sessions, and removes it only when told to.
+async function askAboutKept() {
+  const [oldest, ...others] = await sessions.beyondKept().catch(() => []);
+  const prompt = $('keep-prompt');
+  prompt.hidden = !oldest;
+  if (!oldest)
+    return;
+  prompt.dataset.id = oldest.id;
+  $('keep-text').textContent = `${(kept + 1 + others.length).toLocaleString('en')} sessions you typed in are ` +
+    `saved, more than the ${kept} this page keeps. Remove the oldest, ` +
+    `${oldest.first === '' ? '(an empty line)' : oldest.first} of ${formatTime(oldest.updated)}?`;
+}
+
+// Saves lines at the end of this tab's session, from origin ('typed' or 'link'), with
+// the statements that Redo would evaluate again; the body carries data-saving while
+// saves are under way.
 let saving = 0;
-function save(lines) {
+function save(lines, origin) {
   if (sessions && current.id !== null)
-    track(sessions.append(current.id, lines, redoLines.slice()));
+    track(sessions.append(current.id, lines, redoLines.slice(), origin));
 }
 
 function track(saved) {
   ++saving;
   document.body.dataset.saving = 'true';
-  saved.catch((error) => storageFailed(error?.name || String(error)))
+  saved.then((newlyTyped) => {
+    if (newlyTyped === true)
+      askAboutKept();
+  }).catch((error) => storageFailed(error?.name || String(error)))
     .finally(() => {
       if (--saving === 0)
         delete document.body.dataset.saving;
@@ -112,14 +137,15 @@ function track(saved) {
 }
 
 // Shows the chunks the engine ran: their lines and output in the transcript and the
-// history, what they changed in the sheet, each drawn once; with store, saves their lines.
+// history, what they changed in the sheet, each drawn once; with store (where the lines
+// come from: 'typed' or 'link'), saves their lines.
 function show(chunks, store) {
   for (const chunk of chunks) {
     if (chunk.lines.length > 0) {
       transcript.add(chunk.lines, chunk.output, chunk.ends, chunk.diagnostics);
       editor.remember(chunk.lines);
       if (store)
-        save(chunk.lines);
+        save(chunk.lines, store);
     }
     sheet.apply(chunk.changes);
     if (chunk.last)
@@ -145,9 +171,11 @@ function lineCount(text) {
 // Evaluates the lines of text as typed or pasted; with store, they are saved as they
 // run, and the statements undone before are forgotten unless keepRedo. A long run's slices are shown once a frame, and a typed line's result at once.
 // Lines the engine abandoned for want of memory are left out of the transcript, the
-// history and the saved session, and said in view.
-// Resolves with 'done', 'stopped' or 'failed', each said on the page.
-async function evaluate(text, { store = true, keepRedo = false } = {}) {
+// history and the saved session, and said in view. store is where the lines come from,
+// 'typed' or 'link', or false for lines not to save.
+// Resolves with {ended: 'done', 'stopped' or 'failed', said: the sentence that said how
+// it ended, if any, failed: whether that is a failure's}, said on the page.
+async function evaluate(text, { store = 'typed', keepRedo = false } = {}) {
   const mine = generation;
   if (store && !keepRedo)
     redoLines = [];
@@ -165,7 +193,7 @@ async function evaluate(text, { store = true, keepRedo = false } = {}) {
       show(waiting.splice(0), store);
   };
   try {
-    const { stopped } = await engine.run(text, (chunk) => {
+    const { stopped, done } = await engine.run(text, (chunk) => {
       abandoned.push(...chunk.abandoned);
       waiting.push(chunk);
       if (count === 1)
@@ -174,21 +202,23 @@ async function evaluate(text, { store = true, keepRedo = false } = {}) {
         frame = requestAnimationFrame(showWaiting);
     });
     showWaiting();
-    const stop = stopped ? 'Stopped: the remaining lines were not evaluated.' : '';
-    if (abandoned.length > 0 && mine === generation)
-      sayFailure(`${abandonedLines(abandoned, count)}${stop ? ' ' : ''}${stop}`);
+    const ended = stopped ? 'stopped' : 'done';
+    const stop = stopped ? stoppedRun(done, count, stoppedBy) : '';
+    const said = [abandoned.length > 0 ? abandonedLines(abandoned, count) : '', stop].filter(Boolean).join(' ');
+    if (mine !== generation)
+      return { ended, said: '', failed: false };
+    if (abandoned.length > 0)
+      sayFailure(said);
     else if (stopped)
-      say(stop);
+      say(said);
     else if (count === 1)
       $('announce').textContent = transcript.lastOutput().slice(0, 400);
-    return stopped ? 'stopped' : 'done';
+    return { ended, said, failed: abandoned.length > 0 };
   } catch (error) {
     showWaiting();
-    if (error.replaced)
-      return 'failed';
-    if (mine === generation)
+    if (!error.replaced && mine === generation)
       recover(Object.assign(error, { abandoned: [...abandoned, ...error.abandoned ?? []] }), store);
-    return 'failed';
+    return { ended: 'failed', said: '', failed: true };
   } finally {
     if (mine === generation && --running === 0) {
       document.body.classList.remove('busy');
@@ -205,6 +235,9 @@ async function evaluate(text, { store = true, keepRedo = false } = {}) {
 async function freshSession(id, release, keepPanel = false) {
   if (release !== current.release)
     current.release();
+  // A session opened from a link that the tab leaves without a line typed into it goes.
+  if (id !== current.id && current.id !== null)
+    dropLeftLinks();
   current = { id, release };
   try {
     sessionStorage.setItem(tabKey, id);
@@ -229,13 +262,15 @@ async function freshSession(id, release, keepPanel = false) {
   updateSteps();
 }
 
-// A new entry of its own, with lines (saved as they run) when given.
-async function newSession(lines = []) {
+// A new entry of its own, with lines (saved as they run, from origin) when given;
+// resolves with how their run ended, as evaluate.
+async function newSession(lines = [], origin = 'typed') {
   const id = newSessionId();
   redoLines = [];
   await freshSession(id, await claim(id) ?? (() => {}));
   if (lines.length > 0)
-    await evaluate(lines.join('\n'));
+    return evaluate(lines.join('\n'), { store: origin });
+  return { ended: 'done', said: '', failed: false };
 }
 
 // The saved session id, run again through the engine.
@@ -300,69 +335,38 @@ async function recover(failure, store) {
     await whenReady(async () => {
       await freshSession(current.id, current.release);
       if (lines.length > 0)
-        replayed = await evaluate(lines.join('\n'), { store: false });
+        ({ ended: replayed } = await evaluate(lines.join('\n'), { store: false }));
       if (replayed === 'done' && evaluated.length > 0)
-        replayed = await evaluate(evaluated.join('\n'), { store });
+        ({ ended: replayed } = await evaluate(evaluated.join('\n'), { store }));
     });
     if (replayed === 'failed')
       return;
     const count = lines.length + evaluated.length;
-    const ran = replayed === 'stopped' ? 'a fresh one ran the session\'s lines again until it was stopped'
-      : `a fresh one ran the session's ${count.toLocaleString('en')} line${count === 1 ? '' : 's'} again`;
     const before = failure.abandoned?.length > 0 ? ` ${abandonedLines(failure.abandoned, failure.total)}` : '';
-    sayFailure(`The engine failed (${reason}): ${ran}; ${notEvaluated(failure)}${before}`);
+    sayFailure(`${engineReplaced(reason, replayed, count)} ${notEvaluated(failure)}${before}`);
   } finally {
     recovering = false;
   }
 }
 
-// A line of a run as a message shows it.
-function shownLine(line) {
-  return line === '' ? 'an empty line' : line.length > 60 ? `${line.slice(0, 60)}…` : line;
-}
-
-// What of a failed run was not evaluated, as a sentence.
-function notEvaluated({ at, total, line }) {
-  if (at === undefined)
-    return 'the lines of the run that failed were not evaluated.';
-  if (at >= total)
-    return 'every line of the run was evaluated.';
-  if (total === 1)
-    return `${shownLine(line)} was not evaluated.`;
-  const rest = total - at - 1;
-  return `${lineOfRun(at, total)}, ${shownLine(line)}, ` +
-    `was not evaluated${rest === 0 ? '' : `, nor the ${rest.toLocaleString('en')} after it`}.`;
-}
-
-// Where line at of a run of total lines stands, as a message says it.
-function lineOfRun(at, total) {
-  return `line ${(at + 1).toLocaleString('en')} ${ofTheRun(total)}`;
-}
-
-function ofTheRun(total) {
-  return `of the run of ${total.toLocaleString('en')}`;
-}
-
-// The lines of a run of total that the engine abandoned for want of memory, [{at, line}],
-// as a sentence after the console's notice of each (out of memory: the line was
-// abandoned).
-function abandonedLines(abandoned, total) {
-  const [{ at, line }] = abandoned;
-  if (total === 1)
-    return `Out of memory: ${shownLine(line)} was abandoned and not evaluated.`;
-  if (abandoned.length === 1)
-    return `Out of memory: ${lineOfRun(at, total)}, ${shownLine(line)}, was abandoned and not evaluated.`;
-  return `Out of memory: ${abandoned.length.toLocaleString('en')} lines ${ofTheRun(total)} were abandoned ` +
-    `and not evaluated, the first line ${(at + 1).toLocaleString('en')}, ${shownLine(line)}.`;
-}
-
 // A link opens as a new session; the address keeps no link, so a reload restores the
-// session rather than the link.
+// session rather than the link. A link beyond the bounds of outside input opens nothing,
+// and the tab shows what it showed: resolves with the sentence that says why, which
+// the caller says once the tab shows its session, or with null.
 async function openLink(hash) {
   history.replaceState(null, '', location.pathname + location.search);
-  const { lines, problem } = await readLink(hash);
-  await newSession(lines);
-  say(problem ?? `Opened a link of ${lines.length.toLocaleString('en')} line${lines.length === 1 ? '' : 's'}.`);
+  const { lines, problem, refused } = await readLink(hash);
+  if (refused)
+    return problem;
+  const { ended, said, failed } = await newSession(lines, 'link');
+  if (ended === 'failed')
+    return null;
+  const message = problem ?? openedLink(lines.length, said);
+  if (failed)
+    sayFailure(message);
+  else
+    say(message);
+  return null;
 }
 
 // What a tab opens with: a link; else the session this tab showed before a reload (or,
@@ -374,8 +378,18 @@ async function startPage() {
   } catch (error) {
     storageFailed(error?.name || String(error));
   }
-  if (isLink(location.hash))
-    return openLink(location.hash);
+  if (!isLink(location.hash))
+    return startSaved();
+  const refused = await openLink(location.hash);
+  if (refused) {
+    await startSaved();
+    sayFailure(refused);
+  }
+  return undefined;
+}
+
+// What a tab opens with when it opens no link.
+async function startSaved() {
   if (!sessions)
     return newSession();
   try {
@@ -421,20 +435,38 @@ const editor = new LineEditor($('line'), {
   help: () => $('help').showModal(),
 });
 
+// What stopped the run under way, as a message names it.
+let stoppedBy = 'Escape';
 $('stop').addEventListener('click', () => {
+  stoppedBy = 'the Stop button';
   engine.stop();
   $('line').focus();
 });
 document.addEventListener('keydown', (event) => {
-  if (event.key === 'Escape' && running)
+  if (event.key === 'Escape' && running) {
+    stoppedBy = 'Escape';
     engine.stop();
+  }
 });
 
+// A link that a browser would not open is never offered: the lines go as a file instead.
 $('share').addEventListener('click', async () => {
   const link = await linkFor(transcript.lines);
   const field = $('share-link');
-  field.value = link;
   $('share-area').hidden = false;
+  const tooLong = link.length > longestLink;
+  field.hidden = tooLong;
+  $('share-link-label').hidden = tooLong;
+  $('download-lines').hidden = !tooLong;
+  if (tooLong) {
+    field.value = '';
+    say(`These lines make a link of ${link.length.toLocaleString('en')} characters, longer than the ` +
+      `${longestLink.toLocaleString('en')} a browser opens, so no link is offered: download them as a file instead.`,
+    $('share-status'));
+    $('download-lines').focus();
+    return;
+  }
+  field.value = link;
   field.focus();
   field.select();
   try {
@@ -461,11 +493,10 @@ async function openFile(file) {
     sayFailure(problem);
     return;
   }
-  const count = lines.length.toLocaleString('en');
   say('');
-  const outcome = await evaluate(lines.join('\n'));
-  if (outcome === 'done' && status.textContent === '')
-    say(`Opened ${file.name}: ${count} line${lines.length === 1 ? '' : 's'} evaluated.`);
+  const { ended } = await evaluate(lines.join('\n'));
+  if (ended === 'done' && status.textContent === '')
+    say(`Opened ${file.name}: ${countOfLines(lines.length)} evaluated.`);
   $('line').focus();
 }
 
@@ -502,6 +533,7 @@ function fileName(what) {
 
 $('download').addEventListener('click', () => offer(transcript.download(), fileName('output')));
 $('download-session').addEventListener('click', () => offer(transcript.downloadSession(), fileName('session')));
+$('download-lines').addEventListener('click', () => offer(linesFile(transcript.lines), fileName('lines')));
 
 async function whenReady(work) {
   document.body.dataset.ready = 'false';
@@ -534,7 +566,11 @@ for (const dialog of document.querySelectorAll('dialog'))
 
 window.addEventListener('hashchange', () => {
   if (isLink(location.hash))
-    whenReady(() => openLink(location.hash));
+    whenReady(async () => {
+      const refused = await openLink(location.hash);
+      if (refused)
+        sayFailure(refused);
+    });
 });
 
 // The saved sessions, listed when the list is opened. Renaming a session another tab
@@ -556,6 +592,31 @@ const sessionList = new SessionList($('session-list'), $('saved').querySelector(
   },
 });
 const listSessions = () => sessionList.show(sessions, current.id);
+
+$('keep-remove').addEventListener('click', async () => {
+  const prompt = $('keep-prompt');
+  const release = await claim(prompt.dataset.id);
+  let said = 'The oldest session was removed.';
+  try {
+    if (!release)
+      said = 'That session is open in another tab.';
+    else
+      await sessions.remove(prompt.dataset.id);
+  } catch (error) {
+    said = `The session could not be removed (${error?.name || error}).`;
+  } finally {
+    release?.();
+  }
+  prompt.hidden = true;
+  sayOfSession(said);
+  if ($('saved').open)
+    await listSessions();
+  await askAboutKept();
+});
+$('keep-all').addEventListener('click', () => {
+  $('keep-prompt').hidden = true;
+  sayOfSession('All sessions kept.');
+});
 
 $('saved').addEventListener('toggle', () => {
   if ($('saved').open)
@@ -608,5 +669,8 @@ $('session-list').addEventListener('click', async (event) => {
 });
 
 whenReady(startPage)
-  .then(() => keepOffline(sayOfSession))
+  .then(() => {
+    dropLeftLinks();
+    keepOffline(sayOfSession);
+  })
   .catch((error) => say(`The engine could not start: ${error.message}.`));

@@ -1,8 +1,14 @@
 // Sessions kept in the browser: every line is saved as it is evaluated, so that a
 // reload, a closed tab or an engine that failed brings the same session back by running
-// its lines again. The last `kept` sessions stay, listed with their first line and time.
+// its lines again, listed with their first line and time.
 //
-// IndexedDB holds a record per session ({id, created, updated, first, count, and the
+// What is kept is a rule the list states: every session the user typed in, of which the
+// page asks before it removes any, and offers to when there are more than `kept`; and a
+// session opened from a link, until the tab leaves it without a line typed into it (the
+// link still holds its lines). A link never removes or replaces a session of the user's.
+//
+// IndexedDB holds a record per session ({id, created, updated, first, count, origin:
+// 'typed', or 'link' while nothing was typed into a session opened from a link, and the
 // name its user gave it and the lines undone that Redo evaluates again, where there are
 // any}) and its lines in chunks of up to chunkLines; an undo lowers the count. Each save is one transaction (the chunks it
 // fills and the record), so what is stored is always a whole prefix of the session;
@@ -10,7 +16,7 @@
 // named after it, which the browser lets go when the tab closes or crashes, so that two
 // tabs never write into one session.
 const databaseName = 'tarsk';
-const kept = 20;
+export const kept = 20;
 const chunkLines = 1000;
 
 function done(request) {
@@ -33,6 +39,11 @@ function finished(transaction) {
     transaction.onerror = (event) => reject(failure(transaction, event));
     transaction.onabort = (event) => reject(failure(transaction, event));
   });
+}
+
+// Whether the user typed in session (a record of a former build has no origin: it did).
+export function isTyped(session) {
+  return session.origin !== 'link';
 }
 
 export function newSessionId() {
@@ -119,12 +130,14 @@ export class Sessions {
   }
 
   // Saves lines at the end of session id, after every save asked for before, with the
-  // lines that Redo would evaluate again when redo is given. Resolves when they are
-  // stored; rejects with the browser's reason when they could not be.
-  // After a save that failed, every later one fails too: it would store lines after a
-  // gap, and a reload would run another session than the one shown.
-  append(id, lines, redo) {
-    return this.queue(() => this.write(id, lines, redo));
+  // lines that Redo would evaluate again when redo is given; origin ('typed' or 'link')
+  // says where they come from. Resolves, once they are stored, with whether the session
+  // now counts among those the user typed in and did not before; rejects with the
+  // browser's reason when they could not be stored. After a save that failed, every
+  // later one fails too: it would store lines after a gap, and a reload would run
+  // another session than the one shown.
+  append(id, lines, redo, origin = 'typed') {
+    return this.queue(() => this.write(id, lines, redo, origin));
   }
 
   // Keeps only the first lines of session id (lines are those the session keeps) and
@@ -151,15 +164,18 @@ export class Sessions {
     return save;
   }
 
-  async write(id, lines, redo) {
+  async write(id, lines, redo, origin) {
     if (lines.length === 0)
-      return;
+      return false;
     const now = Date.now();
     let state = this.state.get(id);
     const isNew = !state || state.record.count === 0;
-    state ??= { record: { id, created: now, updated: now, first: lines[0], count: 0 }, tail: [] };
+    state ??= { record: { id, created: now, updated: now, first: lines[0], count: 0, origin }, tail: [] };
+    const wasTyped = !isNew && isTyped(state.record);
     const record = { ...state.record, updated: now, count: state.record.count + lines.length,
       first: isNew ? lines[0] : state.record.first, redo: redo ?? state.record.redo };
+    if (origin === 'typed' || isNew)
+      record.origin = origin;
     const transaction = this.db.transaction(['sessions', 'lines'], 'readwrite');
     const store = transaction.objectStore('lines');
     let chunk = Math.floor(state.record.count / chunkLines);
@@ -177,10 +193,7 @@ export class Sessions {
     transaction.objectStore('sessions').put(record);
     await finished(transaction);
     this.state.set(id, { record, tail });
-    // The lines are stored: sessions beyond the kept number that could not be removed
-    // now go with the next new one.
-    if (isNew)
-      await this.prune().catch(() => {});
+    return !wasTyped && isTyped(record);
   }
 
   async cut(id, lines, redo) {
@@ -213,13 +226,20 @@ export class Sessions {
       this.state.set(id, { record, tail: state?.tail ?? [] });
   }
 
-  // Removes the oldest sessions beyond the kept number, except those a tab holds.
-  async prune() {
-    const sessions = await this.list();
-    if (sessions.length <= kept)
-      return;
+  // The sessions the user typed in beyond the kept number, the oldest first, except
+  // those a tab holds: those the page offers to remove.
+  async beyondKept() {
+    const typed = (await this.list()).filter(isTyped);
+    if (typed.length <= kept)
+      return [];
     const held = await heldIds();
-    for (const session of sessions.slice(kept).filter((s) => !held.has(s.id)))
+    return typed.slice(kept).reverse().filter((session) => !held.has(session.id));
+  }
+
+  // Removes the sessions opened from a link that no tab shows and nobody typed in.
+  async dropLeftLinks() {
+    const held = await heldIds();
+    for (const session of (await this.list()).filter((s) => !isTyped(s) && !held.has(s.id)))
       await this.remove(session.id);
   }
 

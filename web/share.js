@@ -5,9 +5,22 @@
 // The lines travel compressed (deflate-raw, in base64url) after "#z="; links of the
 // first form, the text itself escaped after "#lines=", still open. A link that cannot
 // be read whole gives the lines before the fault and says where it is.
+import { checkText, readCapped } from './caps.js';
+
 const prefix = '#z=';
 const plainPrefix = '#lines=';
 const encoder = new TextEncoder();
+
+// The longest address a browser opens (Chromium's bound; others open less).
+export const longestLink = 2 * 1024 * 1024;
+
+// The lines, each followed by a line feed: what a link carries.
+const linesText = (lines) => lines.map((line) => line + '\n').join('');
+
+// The lines as a file, as a link would carry them, which the console runs as its input.
+export function linesFile(lines) {
+  return new Blob([linesText(lines)], { type: 'text/plain' });
+}
 
 export function isLink(hash) {
   return hash.startsWith(prefix) || hash.startsWith(plainPrefix);
@@ -29,7 +42,7 @@ function fromBase64url(text) {
 }
 
 export async function linkFor(lines) {
-  const text = encoder.encode(lines.map((line) => line + '\n').join(''));
+  const text = encoder.encode(linesText(lines));
   const packed = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
   const url = new URL(location.href);
   url.hash = prefix.slice(1) + base64url(new Uint8Array(await new Response(packed).arrayBuffer()));
@@ -45,26 +58,22 @@ function splitLines(text) {
   return lines;
 }
 
-// {lines, problem}: the lines the link carries, or those before the first that cannot
-// be read, and null or what is wrong.
+// {lines, problem, refused}: the lines the link carries, or those before the first that
+// cannot be read, and null or what is wrong; refused when the link passes the bounds of
+// outside input (web/caps.js), and then no lines at all.
 export async function readLink(hash) {
   if (hash.startsWith(plainPrefix))
     return readPlain(hash.slice(plainPrefix.length));
   const bytes = fromBase64url(hash.slice(prefix.length));
   if (bytes === null)
     return { lines: [], problem: 'This link cannot be read: it holds characters that no link of this page has. Nothing was replayed.' };
-  // What decompresses before a fault still counts, up to its last whole line.
-  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-  const parts = [];
-  let damaged = false;
-  try {
-    for (let part = await reader.read(); !part.done; part = await reader.read())
-      parts.push(part.value);
-  } catch {
-    damaged = true;
-  }
-  let text = new TextDecoder('utf-8').decode(await new Blob(parts).arrayBuffer());
-  if (!damaged)
+  // Inflated within the bounds; what decompresses before a fault still counts, up to its
+  // last whole line.
+  const read = await readCapped(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')));
+  if (read.refused)
+    return refusedLink(read.refused);
+  let text = new TextDecoder('utf-8').decode(read.bytes);
+  if (!read.damaged)
     return { lines: splitLines(text), problem: null };
   text = text.slice(0, text.lastIndexOf('\n') + 1);
   const lines = splitLines(text);
@@ -73,6 +82,14 @@ export async function readLink(hash) {
     problem: lines.length === 0
       ? 'This link is damaged (cut short or altered): nothing could be read from it, and nothing was replayed.'
       : `This link is damaged (cut short or altered) after line ${lines.length}: lines 1 to ${lines.length} were replayed.`,
+  };
+}
+
+function refusedLink(refused) {
+  return {
+    lines: [], refused,
+    problem: `This link was refused: it holds ${refused.reason}, more than a session of this page holds. ` +
+      'Nothing of it was run or saved.',
   };
 }
 
@@ -117,6 +134,12 @@ function faultOf(escaped) {
 }
 
 function readPlain(escaped) {
+  const { lines, problem } = readEscaped(escaped);
+  const refused = checkText(linesText(lines));
+  return refused ? refusedLink(refused) : { lines, problem };
+}
+
+function readEscaped(escaped) {
   const pieces = escaped.split(/%0A/i);
   if (pieces[pieces.length - 1] === '')
     pieces.pop();

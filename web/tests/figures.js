@@ -1,56 +1,61 @@
-// Prints the page's figures: the size of everything a first visit fetches (bytes and
-// gzip bytes: the page, the engine, and what the service worker then caches for offline
-// use), the time from navigation to the first result in headless chromium, and the time
-// to evaluate and show a paste of 10,000 lines. Usage: node tests/figures.js [page folder].
-// Each time is the median of five fresh pages.
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { gzipSync } from 'node:zlib';
+// Prints the page's figures: the gzip bytes of every fetch a first visit makes (the page,
+// the engine, and what the service worker then caches for offline use), the time from
+// navigation to the first result in headless chromium, on this machine and over a slow
+// network, and the time to evaluate and show a paste of 10,000 lines. Usage: node
+// tests/figures.js [page folder]. Each time is the median of five fresh pages.
 import { launch, pageDir, serve } from './harness.js';
 import { printScaleFigures } from './scaleFigures.js';
 
 const runs = Number(process.env.TARSK_FIGURE_RUNS ?? 5);
 
-// The files a first visit fetches, by path, in the order first asked for, once the
-// service worker has cached the page.
-async function firstVisit(browser, url) {
+// Every fetch of a first visit until the service worker has cached the page, from a
+// server that sends gzip as most do: [path, bytes sent], in the order asked for.
+async function firstVisit(browser) {
+  const fetched = [];
+  const site = await serve(pageDir, 0, { gzip: true, served: (path, bytes) => fetched.push([path, bytes]) });
   const context = await browser.newContext();
-  const files = new Set();
-  context.on('request', (request) => {
-    const path = new URL(request.url()).pathname;
-    files.add(path === '/' ? 'index.html' : path.slice(1));
-  });
-  const page = await context.newPage();
-  await page.goto(url);
-  await page.waitForSelector('body[data-ready="true"]');
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  // Browsers fetch the manifest when they look at installing the page.
-  await (await context.newCDPSession(page)).send('Page.getAppManifest');
-  await context.close();
-  return [...files];
+  try {
+    const page = await context.newPage();
+    await page.goto(site.url);
+    await page.waitForSelector('body[data-ready="true"]');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    // Browsers fetch the manifest when they look at installing the page.
+    await (await context.newCDPSession(page)).send('Page.getAppManifest');
+  } finally {
+    await context.close();
+    await site.close();
+  }
+  return fetched;
 }
 
-function sizes(files) {
-  let raw = 0;
+function sizes(fetched) {
   let gzip = 0;
-  for (const name of files) {
-    const bytes = readFileSync(join(pageDir, name));
-    const packed = gzipSync(bytes, { level: 9 }).length;
-    raw += bytes.length;
-    gzip += packed;
-    console.log(`${name.padEnd(22)} ${String(bytes.length).padStart(8)} B ${String(packed).padStart(8)} B gzip`);
+  for (const [path, bytes] of fetched) {
+    gzip += bytes;
+    console.log(`${(path === '/' ? 'index.html' : path.slice(1)).padEnd(22)} ${String(bytes).padStart(8)} B gzip`);
   }
+  const paths = fetched.map(([path]) => path);
+  const twice = paths.filter((path, i) => paths.indexOf(path) !== i);
   // 60 KB read as 60,000 bytes, the stricter of its two readings.
   const verdict = gzip <= 60000 ? 'holds' : 'MISSED';
-  console.log(`${'all'.padEnd(22)} ${String(raw).padStart(8)} B ${String(gzip).padStart(8)} B gzip (goal: at most 60 KB gzip, ${verdict})`);
+  console.log(`${'all'.padEnd(22)} ${String(gzip).padStart(8)} B gzip in ${fetched.length} fetches (goal: at most 60 KB gzip, ${verdict})`);
+  console.log(`files fetched twice: ${twice.length === 0 ? 'none' : twice.join(', ')} (goal: none, ${twice.length === 0 ? 'holds' : 'MISSED'})`);
 }
 
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Milliseconds from navigation until the transcript shows the result of 1+1, which the
-// link's fragment carries.
-async function firstResult(browser, url) {
+// link's fragment carries; with network, over a network of that round trip (ms) and
+// throughput (bits a second) from a server that sends gzip, the browser's caches empty.
+async function firstResult(browser, url, network) {
   const page = await browser.newPage();
+  if (network) {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: network.roundTrip, downloadThroughput: network.bits / 8, uploadThroughput: network.bits / 8,
+    });
+  }
   await page.addInitScript(() => {
     new MutationObserver((_, observer) => {
       const transcript = document.getElementById('transcript');
@@ -90,21 +95,28 @@ async function paste(browser, url) {
 }
 
 const server = await serve();
+const gzipServer = await serve(pageDir, 0, { gzip: true });
 const browser = await launch();
+const slow = { roundTrip: 150, bits: 1.6e6 };
 try {
-  sizes(await firstVisit(browser, server.url));
+  sizes(await firstVisit(browser));
   const first = [];
+  const slowFirst = [];
   const pasted = [];
   for (let i = 0; i < runs; ++i) {
     first.push(await firstResult(browser, server.url));
+    slowFirst.push(await firstResult(browser, gzipServer.url, slow));
     pasted.push(await paste(browser, server.url));
   }
   const firstTime = median(first);
+  const slowTime = median(slowFirst);
   const pasteTime = median(pasted);
   console.log(`first result after loading: ${firstTime.toFixed(0)} ms (goal: at most 200 ms, ${firstTime <= 200 ? 'holds' : 'MISSED'})`);
+  console.log(`first result at 150 ms round trip, 1.6 Mbit/s: ${slowTime.toFixed(0)} ms (goal: at most 600 ms, ${slowTime <= 600 ? 'holds' : 'MISSED'})`);
   console.log(`paste of 10,000 lines:      ${pasteTime.toFixed(0)} ms (goal: under 2 s, ${pasteTime < 2000 ? 'holds' : 'MISSED'})`);
   await printScaleFigures(server.url);
 } finally {
   await browser.close();
   await server.close();
+  await gzipServer.close();
 }

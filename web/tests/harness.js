@@ -4,6 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { createReadStream, existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, resolve } from 'node:path';
+import { gzipSync } from 'node:zlib';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -20,15 +21,18 @@ const types = {
   '.in': 'text/plain; charset=utf-8',
 };
 
-// The built page: the folder given on the command line or in TARSK_WEB, else build-web/web
+// The built page: the folder given on the command line or in TARSK_WEB, else build-web/site
 // of this source tree.
 const sourceTree = fileURLToPath(new URL('../..', import.meta.url));
 export const pageDir = resolve(process.argv[2] ?? process.env.TARSK_WEB
-  ?? join(sourceTree, 'build-web/web'));
+  ?? join(sourceTree, 'build-web/site'));
+// The engine and its loader as emcc writes them, beside cli.mjs: web/ of the same build.
+export const engineDir = resolve(process.env.TARSK_ENGINE ?? join(pageDir, '..', 'web'));
 
 // Serves dir (the built page unless told) on port (a free one unless told) of 127.0.0.1;
-// resolves with {url, port, close}.
-export function serve(dir = pageDir, port = 0) {
+// resolves with {url, port, close}. With gzip, files go gzip-compressed to a browser that
+// takes it, as most servers send them; served(path, bytes sent) is told of each file.
+export function serve(dir = pageDir, port = 0, { gzip = false, served = () => {} } = {}) {
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://localhost').pathname;
     const file = join(dir, path === '/' ? 'index.html' : path);
@@ -36,7 +40,15 @@ export function serve(dir = pageDir, port = 0) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
+    const headers = { 'content-type': types[extname(file)] ?? 'application/octet-stream' };
+    if (gzip && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      const body = gzipSync(readFileSync(file), { level: 9 });
+      served(path, body.length);
+      response.writeHead(200, { ...headers, 'content-encoding': 'gzip', 'content-length': body.length }).end(body);
+      return;
+    }
+    served(path, statSync(file).size);
+    response.writeHead(200, headers);
     createReadStream(file).pipe(response);
   });
   return new Promise((done) => {
@@ -84,6 +96,22 @@ export function paste(page, text) {
     input.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
   }, text);
 }
+
+// Writes count sessions of one line each straight into the store, older than any other.
+export const seedSessions = (page, count) => page.evaluate((number) => new Promise((resolve, reject) => {
+  const request = indexedDB.open('tarsk', 1);
+  request.onsuccess = () => {
+    const transaction = request.result.transaction(['sessions', 'lines'], 'readwrite');
+    for (let i = 0; i < number; ++i) {
+      const id = `seeded-${i}`;
+      transaction.objectStore('sessions').put({ id, created: i + 1, updated: i + 1, first: `old${i}=${i}`, count: 1 });
+      transaction.objectStore('lines').put({ id, chunk: 0, lines: [`old${i}=${i}`] });
+    }
+    transaction.oncomplete = () => { request.result.close(); resolve(); };
+    transaction.onerror = () => reject(transaction.error);
+  };
+  request.onerror = () => reject(request.error);
+}), count);
 
 // Waits until no run is under way.
 export function idle(page) {

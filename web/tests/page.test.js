@@ -1,7 +1,8 @@
 // The page as a person uses it, in headless chromium: keys typed, text read back from
-// the screen. Usage: node tests/page.test.js [built page folder] (default build-web/web);
+// the screen. Usage: node tests/page.test.js [built page folder] (default build-web/site);
 // TARSK_SCREENSHOTS names a folder for the screenshots (default: the page folder's parent).
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -362,9 +363,15 @@ test('offline: a reload without a network works; a new build replaces the cached
     // new files under its own name and drops the old cache; the load after shows them.
     const oldCache = await page.evaluate(async () => (await caches.keys()).join());
     const index = join(dir, 'index.html');
-    writeFileSync(index, readFileSync(index, 'utf8').replace('<title>tarsk', '<title>tarsk, rebuilt,'));
+    const rebuilt = readFileSync(index, 'utf8').replace('<title>tarsk', '<title>tarsk, rebuilt,');
+    writeFileSync(index, rebuilt);
+    // Its worker names the page's new digest: it keeps no file but the one of its build.
     const worker = join(dir, 'sw.js');
-    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/tarsk-[0-9a-f]+/, 'tarsk-rebuilt'));
+    const digest = createHash('sha256').update(rebuilt).digest('hex');
+    const newWorker = readFileSync(worker, 'utf8').replace(/tarsk-[0-9a-f]+/, 'tarsk-rebuilt')
+      .replace(/(["']\.\/["'],\s*["'])[0-9a-f]{64}/, `$1${digest}`);
+    assert.match(newWorker, new RegExp(digest));
+    writeFileSync(worker, newWorker);
     await context.setOffline(false);
     site = await serve(dir, new URL(page.url()).port);
     await page.reload();

@@ -1,5 +1,6 @@
 // What the browser tests measure of the page on a screen: what is cut off, what is in
 // view, and the contrast of text, control boundaries and row marks.
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -32,7 +33,8 @@ export function inView(locator) {
 // axe-core's violations of WCAG 2.1 A and AA and of its best practices, as rule ids
 // with the elements that break them.
 export async function axeViolations(page) {
-  await page.addScriptTag({ path: axePath });
+  // Evaluated, not added as a script, which the page's policy refuses.
+  await page.evaluate(readFileSync(axePath, 'utf8'));
   const violations = await page.evaluate(async () => (await window.axe.run(document, {
     runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'],
   })).violations.map(({ id, nodes }) => `${id}: ${nodes.map((node) => node.target.join(' ')).join(', ')}`));

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import {
-  banner, downloaded, idle, nodeCount, pageDir, paste, ready, rowOf, sessionText, shareLink, transcript, type,
+  banner, downloaded, engineDir, idle, nodeCount, paste, seedSessions, ready, rowOf, sessionText, shareLink, transcript, type,
   withBrowser,
 } from './harness.js';
 import { inView } from './screen.js';
@@ -155,8 +155,8 @@ test('an engine that fails is replaced by a fresh one that runs the session agai
 // The names the build gives the engine's exports tarsk_input, tarsk_run, malloc and free,
 // found by running the engine once under node.
 async function engineExportNames() {
-  const { default: createTarskEngine } = await import(pathToFileURL(join(pageDir, 'tarsk-engine.js')));
-  const engine = await createTarskEngine({ wasmBinary: readFileSync(join(pageDir, 'tarsk-engine.wasm')) });
+  const { default: createTarskEngine } = await import(pathToFileURL(join(engineDir, 'tarsk-engine.js')));
+  const engine = await createTarskEngine({ wasmBinary: readFileSync(join(engineDir, 'tarsk-engine.wasm')) });
   engine._tarsk_input(0);
   engine._tarsk_run(0);
   engine._free(engine._malloc(8));
@@ -501,30 +501,18 @@ test('one save that failed: no later save stores lines after the gap, and the pa
   await context.close();
 });
 
-// Writes count sessions of one line each straight into the store, older than any other.
-const seedSessions = (page, count) => page.evaluate((number) => new Promise((resolve, reject) => {
-  const request = indexedDB.open('tarsk', 1);
-  request.onsuccess = () => {
-    const transaction = request.result.transaction(['sessions', 'lines'], 'readwrite');
-    for (let i = 0; i < number; ++i) {
-      const id = `seeded-${i}`;
-      transaction.objectStore('sessions').put({ id, created: i + 1, updated: i + 1, first: `old${i}=${i}`, count: 1 });
-      transaction.objectStore('lines').put({ id, chunk: 0, lines: [`old${i}=${i}`] });
-    }
-    transaction.oncomplete = () => { request.result.close(); resolve(); };
-    transaction.onerror = () => reject(transaction.error);
-  };
-  request.onerror = () => reject(request.error);
-}), count);
-
-test('a removal of old sessions that failed keeps saving on; they go with the next new session', async () => {
+test('a removal of the oldest session that failed says so and keeps saving on; asked again, it goes', async () => {
   const context = await failingStoreContext();
   const page = await open({}, '', context);
   await seedSessions(page, 21);
   await failStore(page, 'delete', 'sessions', -1);
-  // The first save of this session stores it, then fails to remove the two oldest.
+  // The first save of this session makes 22: the page asks, and the removal fails.
   await type(page, 'a=1');
   await saved(page);
+  await page.waitForSelector('#keep-prompt:not([hidden])');
+  await page.locator('#keep-remove').click();
+  await page.waitForFunction(() => document.getElementById('session-status').textContent !== '');
+  assert.equal(await page.locator('#session-status').textContent(), 'The session could not be removed (AbortError).');
   await type(page, 'b=a+1');
   await saved(page);
   assert.equal(await page.locator('#storage-note').isVisible(), false);
@@ -536,8 +524,12 @@ test('a removal of old sessions that failed keeps saving on; they go with the ne
   await ready(page);
   await type(page, 'c=3');
   await saved(page);
+  await page.waitForFunction(() => /Remove the oldest, old0=0 /.test(document.getElementById('keep-text').textContent));
+  await page.locator('#keep-remove').click();
+  await page.waitForFunction(() => /Remove the oldest, old1=1 /.test(document.getElementById('keep-text').textContent));
+  await page.locator('#keep-all').click();
   const kept = await savedSessions(page);
-  assert.deepEqual([kept.length, kept[0], kept[1], kept[19]], [20, 'c=3', 'a=1', 'old3=3']);
+  assert.deepEqual([kept.length, kept[0], kept[1], kept[21]], [22, 'c=3', 'a=1', 'old1=1']);
   await context.close();
 });
 
@@ -638,7 +630,7 @@ test('saved sessions that cannot be read or deleted say so and let go of their l
   await context.close();
 });
 
-test('saved sessions: each New session an entry, listed, restored, deleted; the last 20 kept', async () => {
+test('saved sessions: each New session an entry, listed, restored, deleted; past 20 the page asks', async () => {
   const context = await fixture.browser.newContext();
   const page = await open({}, '', context);
   await twoSavedSessions(page);
@@ -656,9 +648,11 @@ test('saved sessions: each New session an entry, listed, restored, deleted; the 
     await type(page, `s${i}=${i}`);
     await saved(page);
   }
+  // Nothing goes unasked: 22 sessions, and the page offers to remove the oldest.
   const kept = await savedSessions(page);
-  assert.equal(kept.length, 20);
-  assert.deepEqual([kept[0], kept[19]], ['s20=20', 's1=1']);
+  assert.equal(kept.length, 22);
+  assert.deepEqual([kept[0], kept[21]], ['s20=20', 'first=1']);
+  assert.match(await page.locator('#keep-text').textContent(), /^22 sessions you typed in are saved, more than the 20 this page keeps\. Remove the oldest, first=1 of /);
   await context.close();
 });
 

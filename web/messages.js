@@ -1,0 +1,67 @@
+// The sentences that say how a run of lines ended, and where a line of a run stands, for
+// every run the page makes: typed, pasted, replayed, opened from a link.
+
+// A count of lines as a message says it: "1 line", "15,296 lines".
+export function countOfLines(count) {
+  return `${count.toLocaleString('en')} line${count === 1 ? '' : 's'}`;
+}
+
+// A line of a run as a message shows it.
+export function shownLine(line) {
+  return line === '' ? 'an empty line' : line.length > 60 ? `${line.slice(0, 60)}…` : line;
+}
+
+function ofTheRun(total) {
+  return `of the run of ${total.toLocaleString('en')}`;
+}
+
+// Where line at of a run of total lines stands, as a message says it.
+export function lineOfRun(at, total) {
+  return `line ${(at + 1).toLocaleString('en')} ${ofTheRun(total)}`;
+}
+
+// What of a failed run was not evaluated, as a sentence.
+export function notEvaluated({ at, total, line }) {
+  if (at === undefined)
+    return 'the lines of the run that failed were not evaluated.';
+  if (at >= total)
+    return 'every line of the run was evaluated.';
+  if (total === 1)
+    return `${shownLine(line)} was not evaluated.`;
+  const rest = total - at - 1;
+  return `${lineOfRun(at, total)}, ${shownLine(line)}, ` +
+    `was not evaluated${rest === 0 ? '' : `, nor the ${rest.toLocaleString('en')} after it`}.`;
+}
+
+// The lines of a run of total that the engine abandoned for want of memory, [{at, line}],
+// as a sentence after the console's notice of each (out of memory: the line was
+// abandoned).
+export function abandonedLines(abandoned, total) {
+  const [{ at, line }] = abandoned;
+  if (total === 1)
+    return `Out of memory: ${shownLine(line)} was abandoned and not evaluated.`;
+  if (abandoned.length === 1)
+    return `Out of memory: ${lineOfRun(at, total)}, ${shownLine(line)}, was abandoned and not evaluated.`;
+  return `Out of memory: ${abandoned.length.toLocaleString('en')} lines ${ofTheRun(total)} were abandoned ` +
+    `and not evaluated, the first line ${(at + 1).toLocaleString('en')}, ${shownLine(line)}.`;
+}
+
+// A run stopped after done of total lines, by (Escape or the Stop button).
+export function stoppedRun(done, total, by) {
+  const rest = total - done;
+  return `Stopped by ${by} after ${countOfLines(done)} of ${total.toLocaleString('en')}: ` +
+    `the other ${rest.toLocaleString('en')} ${rest === 1 ? 'was' : 'were'} not evaluated.`;
+}
+
+// A link opened: its count of lines, then how its run ended when it did not end with
+// every line evaluated (ending, a sentence of the above).
+export function openedLink(count, ending = '') {
+  return `Opened a link of ${countOfLines(count)}.${ending ? ` ${ending}` : ''}`;
+}
+
+// An engine that failed and was replaced: why, and how the fresh one's replay ended.
+export function engineReplaced(reason, replayed, count) {
+  const ran = replayed === 'stopped' ? 'a fresh one ran the session\'s lines again until it was stopped'
+    : `a fresh one ran the session's ${countOfLines(count)} again`;
+  return `The engine failed (${reason}): ${ran};`;
+}
