@@ -1,5 +1,6 @@
 #include "terminalProgram.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -295,6 +296,29 @@ bool TerminalProgram::type(std::string_view keys)
         keys.remove_prefix(static_cast<std::size_t>(put));
     }
     return true;
+}
+
+bool TerminalProgram::typeWhileReading(std::string_view keys)
+{
+    const auto stop = Clock::now() + deadline;
+    const int flags = ::fcntl(master_, F_GETFL);
+    ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    bool typed = true;
+    while (typed && !keys.empty()) {
+        const ssize_t put = ::write(master_, keys.data(), std::min<std::size_t>(keys.size(), 512));
+        if (put > 0)
+            keys.remove_prefix(static_cast<std::size_t>(put));
+        else if (put < 0 && errno != EAGAIN)
+            typed = false;
+        else
+            typed = Clock::now() < stop;
+        while (typed && queuedOutput() > 0)
+            typed = readFor(std::chrono::milliseconds(0));
+        if (put <= 0 && typed)
+            readFor(std::chrono::milliseconds(1));
+    }
+    ::fcntl(master_, F_SETFL, flags);
+    return typed;
 }
 
 void TerminalProgram::hangUp()

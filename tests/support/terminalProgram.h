@@ -73,6 +73,10 @@ public:
     bool localModes(unsigned& modes) const;
     // Writes the keys to the terminal; false when a write fails.
     bool type(std::string_view keys);
+    // Writes the keys a piece at a time as the program takes them, reading its output
+    // meanwhile, so that neither waits for the other however long the keys; false when a
+    // write fails, once the program closed the terminal, or at the deadline.
+    bool typeWhileReading(std::string_view keys);
     // Closes the terminal's master side, as a terminal window that is closed does.
     void hangUp();
     // How many bytes the program wrote to the terminal that have not been read yet.

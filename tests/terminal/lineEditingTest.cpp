@@ -504,12 +504,12 @@ TEST_F(SmallStackSession, TerminalIsReadWithoutTheLineEditor)
 }
 
 // Under limits of the address space a little above what a start needs, 8,000 typed
-// assignments fill the memory early: every later line is abandoned with the notice,
-// the line editor goes on reading, and Ctrl-D ends the session with status 1; or, when
-// the line editor's reserve was spent (or its start found no memory), the session ends
-// soundly before: its output written, "tarsk: out of memory" and status 1. Never
-// readline's own exit. (Without the
-// line editor reading a line allocates nothing.)
+// assignments fill the memory early: every later line is abandoned with the notice and
+// the line editor goes on reading, until a typed line of 400 KB, for which it finds no
+// memory, spends its reserve; or the reserve was spent before (or the line editor's
+// start found no memory). Either way the session ends soundly: its output written,
+// "tarsk: out of memory" and status 1. Never readline's own exit. (Without the line
+// editor reading a line allocates nothing.)
 class ShortOfMemorySession : public TerminalSession,
                              public ::testing::WithParamInterface<long> {
 protected:
@@ -548,7 +548,13 @@ TEST_P(ShortOfMemorySession, EveryLaterLineIsAbandonedAndTheSessionGoesOn)
         // before are done.
         enter("!v000000\r", "v000000\t1 (v000000=1)\r\n\r\n");
         waitUntilReading();
-        type("\x04");
+        // A line of 400 KB, which the line editor holds until Enter, finds no memory for
+        // its buffer: once the line editor's reserve is spent the session ends soundly,
+        // before the Ctrl-D after it.
+        if (program().typeWhileReading(std::string(400 * 1024, '1') + "\r"))
+            program().type("\x04");
+        ended = program().readUntilClosed();
+        EXPECT_TRUE(ended) << "the session went on without end";
     }
     EXPECT_EQ(exitStatus(), 1) << ::testing::PrintToString(
         transcript().substr(transcript().size() < 300 ? 0 : transcript().size() - 300));
