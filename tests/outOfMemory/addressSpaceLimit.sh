@@ -4,8 +4,8 @@
 # Under 20,000 KiB: 200,000 new variables need far more than that, then come an
 # expression and a listing of the first variable. Every line whose storing runs out of
 # memory is abandoned with one notice on standard error, the session goes on, standard
-# output is the same as without a limit (each line's echo comes before its storing), and
-# the exit status is 1.
+# output is the same as without a limit (each line's echo comes before its storing), the
+# exit status is 1, and in both streams merged each notice follows the echo of its line.
 #
 # Then deep brackets after memory ran out: under limits from 9,000 to 27,000 KiB, once
 # 120,000 variables have used up the heap, the line of 1047 opening brackets still
@@ -45,6 +45,20 @@ fi
 cmp "$work/expected" "$work/out" || fail "standard output differs from the run without a limit"
 tail -n 4 "$work/out" | grep -qx 'v0	0 (v0=0)' || fail "the first variable is not listed"
 echo "$(wc -l <"$work/errors") of 200002 lines abandoned under ulimit -v $limitKiB"
+
+# Both streams in one file, as a terminal or a log shows them: each notice comes right
+# after the echo of the line it abandons and before the empty line that ends it.
+(ulimit -v "$limitKiB" && exec "$program" <"$work/in" >"$work/merged" 2>&1) || true
+grep -qx 'tarsk: out of memory: the line was abandoned' "$work/merged" ||
+    fail "no notice in the merged output"
+awk -v notice='tarsk: out of memory: the line was abandoned' '
+    $0 == notice {
+        if (previous !~ /^>> v[0-9]+= [0-9]+$/) { print "line " NR ": a notice after \"" previous "\""; bad = 1; exit }
+        emptyAt = NR + 1
+    }
+    NR == emptyAt && $0 != "" { print "line " NR ": \"" $0 "\" after a notice"; bad = 1; exit }
+    { previous = $0 }
+    END { exit bad }' "$work/merged" || fail "a notice stands out of its place in the merged output"
 
 awk 'BEGIN { for (i = 0; i < 120000; i++) printf "v%d=1\n", i
              for (i = 0; i < 1047; i++) printf "("; print ""; print "2+2" }' >"$work/deep"
