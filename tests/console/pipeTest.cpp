@@ -62,19 +62,24 @@ public:
     // Everything the program writes until it closes its output.
     std::string readToEnd() { return tarskTest::readToEnd(program_.output()); }
 
-    // Waits until the program's output pipe is full (within a page) and the program
-    // sleeps, waiting for room, or has ended.
+    // Waits until the program sleeps with output queued in its pipe, twice in a row with
+    // the same bytes queued, or has ended. Once every line was sent it has nothing else
+    // to wait for than room in the pipe, which is full then: by its count of buffers, not
+    // necessarily of bytes, as the program's timed flushes may leave buffers part full
+    // (on a slow machine they are many).
     void waitUntilOutputStalls()
     {
-        const int capacity = ::fcntl(program_.output(), F_GETPIPE_SZ);
+        int before = -1;
         for (int tries = 0; tries < answerTimeoutMs; ++tries) {
             int queued = 0;
             ::ioctl(program_.output(), FIONREAD, &queued);
-            if (queued > capacity - 4096 && state() != 'R')
+            const char now = state();
+            if (now == 'Z' || (now == 'S' && queued > 0 && queued == before))
                 return;
+            before = now == 'S' ? queued : -1;
             ::usleep(1000);
         }
-        ADD_FAILURE() << "the output pipe never filled";
+        ADD_FAILURE() << "the program never stalled on its output";
     }
 
     // The exit status once the program has ended.
