@@ -89,7 +89,22 @@ void tarskParser::printDiagnostic(const char* position, DiagnosticId id, std::st
         writeWithCarets(err, position, wholeCharacters(position, excerpt));
     else
         err.write(position, excerpt);
-    err << ".. " << subject << kindOf(id).text << '\n';
+    err << ".. ";
+    // An empty subject may have no text at all, which a copy must not be handed.
+    if (!subject.empty())
+        err << subject;
+    err << kindOf(id).text << '\n';
+}
+
+void SessionState::keepDiagnostic(const std::string* variable, std::size_t column,
+                                  DiagnosticId id, std::string_view subject) noexcept
+{
+    try {
+        diagnostics.push_back({lineNumber, variable != nullptr ? *variable : std::string(), column,
+                               id, std::string(subject)});
+    } catch (...) {
+        diagnosticsLost = true;
+    }
 }
 
 void tarskParser::report(const char* position, DiagnosticId id, std::string_view subject)

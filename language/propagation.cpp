@@ -4,17 +4,29 @@
 #include "language/sessionState.h"
 #include "table/readerSnapshot.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace tarsk {
 
 namespace {
 
-// What a refused pass prints after its message; the row has no column and no excerpt.
-constexpr std::string_view afterRefusal = " \n";
-static_assert(kindOf(DiagnosticId::passesRefused).text.ends_with(" 10 recursive calls") &&
-                  propagationBudget == 10,
+constexpr std::string_view refusalText = kindOf(DiagnosticId::passesRefused).text;
+static_assert(refusalText.ends_with(" 10 recursive calls") && propagationBudget == 10,
               "the notice names the budget");
+
+// The row a refused pass prints: the message, a blank and a line feed, without a column
+// or an excerpt. Made once, as the row may be printed for most of a long pass, where one
+// write of a known size is a few moves; and one that allocates nothing before the
+// program starts, when an allocation that fails could not even be reported.
+constexpr auto refusalRow = [] {
+    std::array<char, refusalText.size() + 2> row{};
+    std::copy(refusalText.begin(), refusalText.end(), row.begin());
+    row[refusalText.size()] = ' ';
+    row[refusalText.size() + 1] = '\n';
+    return row;
+}();
 
 // Marks, however the pass ends (done, refused, stopped or abandoned), the downstream of
 // the readers it left out of date.
@@ -45,7 +57,7 @@ void propagateChange(std::string changedName, tarskParser* parser)
     const LeftBehind leftBehind(session.table, changedName);
     const int pass = session.propagationCount++;
     if (pass >= propagationBudget) {
-        parser->err << kindOf(DiagnosticId::passesRefused).text << afterRefusal;
+        parser->err.write(refusalRow.data(), refusalRow.size());
         // It stands at the start of the formula whose store made the pass.
         session.noteDiagnostic(parser->variable, 0, DiagnosticId::passesRefused, {});
         return;

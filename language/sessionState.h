@@ -67,15 +67,11 @@ struct SessionState {
     void noteDiagnostic(const std::string* variable, std::size_t column, DiagnosticId id,
                         std::string_view subject) noexcept
     {
-        if (!collectingDiagnostics)
-            return;
-        try {
-            diagnostics.push_back({lineNumber, variable != nullptr ? *variable : std::string(),
-                                   column, id, std::string(subject)});
-        } catch (...) {
-            diagnosticsLost = true;
-        }
+        if (collectingDiagnostics)
+            keepDiagnostic(variable, column, id, subject);
     }
+    void keepDiagnostic(const std::string* variable, std::size_t column, DiagnosticId id,
+                        std::string_view subject) noexcept;
 
     // Tells the front end that the session abandoned the line under way.
     void lineAbandoned() const noexcept

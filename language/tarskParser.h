@@ -59,8 +59,9 @@ public:
     // characters from the position, ".. ", the subject and the message of id.
     void printDiagnostic(const char* position, DiagnosticId id, std::string_view subject = {});
 
-    // Prints the diagnostic and gives it to the session (language/sessionState.h).
-    void report(const char* position, DiagnosticId id, std::string_view subject = {});
+    // Prints the diagnostic and gives it to the session (language/sessionState.h). Off
+    // the paths of lines that evaluate without one.
+    [[gnu::cold]] void report(const char* position, DiagnosticId id, std::string_view subject = {});
 
     // Reports the warning and returns true; the caller goes on with a substitute.
     bool warn(const char* position, DiagnosticId id, std::string_view subject = {});
