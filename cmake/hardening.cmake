@@ -5,7 +5,8 @@
 # probes against a stack that jumps over its guard page, the processor's control-flow
 # protection, and relocations read-only once every symbol is bound at start (the
 # program's own -z now). A flag the compiler or the linker does not take is left out,
-# as for a target without control-flow protection.
+# as for a target without control-flow protection; the sanitizer builds go without the
+# stack protector, the probes and the checked variants (below).
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
@@ -13,7 +14,14 @@ include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+# Under the sanitizers, which check every access to the stack themselves, the stack
+# protector and the stack-clash probes would only make the frames larger than the stack
+# that tarsk states for the deepest line there.
+set(hardening_flags -fcf-protection)
+if(NOT (TARSK_SANITIZE OR TARSK_FUZZ))
+  list(APPEND hardening_flags -fstack-protector-strong -fstack-clash-protection)
+endif()
+foreach(flag IN LISTS hardening_flags)
   string(MAKE_C_IDENTIFIER "TARSK_CXX_HAS${flag}" result)
   check_cxx_compiler_flag(${flag} ${result})
   if(${result})
