@@ -1,9 +1,11 @@
 // Prints the page's figures: the gzip bytes of every fetch a first visit makes (the page,
 // the engine, and what the service worker then caches for offline use), the time from
 // navigation to the first result in headless chromium, on this machine and over a slow
-// network, and the time to evaluate and show a paste of 10,000 lines. Usage: node
-// tests/figures.js [page folder]. Each time is the median of five fresh pages.
+// network, the time to evaluate and show a paste of 10,000 lines, and the cost of the
+// power's slow path (powerFigures.js). Usage: node tests/figures.js [page folder]. Each
+// time is the median of five fresh pages.
 import { launch, pageDir, serve } from './harness.js';
+import { printPowerFigures } from './powerFigures.js';
 import { printScaleFigures } from './scaleFigures.js';
 
 const runs = Number(process.env.TARSK_FIGURE_RUNS ?? 5);
@@ -115,6 +117,7 @@ try {
   console.log(`first result at 150 ms round trip, 1.6 Mbit/s: ${slowTime.toFixed(0)} ms (goal: at most 600 ms, ${slowTime <= 600 ? 'holds' : 'MISSED'})`);
   console.log(`paste of 10,000 lines:      ${pasteTime.toFixed(0)} ms (goal: under 2 s, ${pasteTime < 2000 ? 'holds' : 'MISSED'})`);
   await printScaleFigures(server.url);
+  await printPowerFigures(pageDir);
 } finally {
   await browser.close();
   await server.close();
