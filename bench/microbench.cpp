@@ -3,13 +3,13 @@
 #include "console/timedFlush.h"
 #include "language/evaluate.h"
 #include "numbers/power.h"
-#include "numbers/powerPaths.h"
 #include "language/propagation.h"
 #include "language/sessionState.h"
 #include "language/tarskParser.h"
 #include "language/textOutput.h"
 #include "table/names.h"
 #include "table/variableTable.h"
+#include "bench/powerInputs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -138,54 +138,11 @@ void timedFlushCheck(benchmark::State& state)
 }
 BENCHMARK(timedFlushCheck);
 
-// The pairs the power benchmarks share: 4096 of one kind, from a fixed seed.
-enum class PowerInputs { sweep, range, integers, nearTies, exactTies };
-
-// Whether x^y is one the fast path leaves open and no tie: a pair for the slow path.
-bool takesSlowPath(double x, double y)
-{
-    double result;
-    return !powerPaths::fastPower(x, y, result) && !powerPaths::exactPower(x, y, result);
-}
-
-std::vector<std::pair<double, double>> powerInputs(PowerInputs kind)
-{
-    std::uint64_t state = 0x9e3779b97f4a7c15;
-    const auto unit = [&state] { // splitmix64, in [0, 1)
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-        return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1p-53;
-    };
-    std::vector<std::pair<double, double>> pairs;
-    while (pairs.size() < 4096) {
-        if (kind == PowerInputs::sweep) { // base 0.01 to 1000, exponent -300 to 300
-            pairs.emplace_back(0.01 + 999.99 * unit(), -300 + 600 * unit());
-        } else if (kind == PowerInputs::range) { // y ln x anywhere in [-745, 709]
-            const double x = std::ldexp(1 + unit(), static_cast<int>(unit() * 2046) - 1023);
-            pairs.emplace_back(x, (-745 + 1454 * unit()) / std::log(x));
-        } else if (kind == PowerInputs::integers) { // a^b, 2 <= a < 200, 1 <= b <= 12
-            pairs.emplace_back(std::floor(2 + 198 * unit()), std::floor(1 + 12 * unit()));
-        } else if (kind == PowerInputs::nearTies) {
-            // x within 2^-32 of 1, x^y within 2^-100 or so of the midpoint between two of
-            // the doubles next to 1: every one for the slow path.
-            const double x = 1 + std::ldexp(std::floor(1 + unit() * 0x1p20), -52) * (unit() < 0.5 ? 1 : -0.5);
-            const double y = std::log1p((std::floor(unit() * 8) + 0.5) * 0x1p-52) / std::log(x);
-            if (takesSlowPath(x, y))
-                pairs.emplace_back(x, y);
-        } else { // z^3 of 54 bits, halfway between two doubles, as (z^2)^1.5
-            const double z = 2 * std::floor(104032 + unit() * 27039) + 1;
-            pairs.emplace_back(z * z, 1.5);
-        }
-    }
-    return pairs;
-}
-
 // tarsk's power and the C library's pow over the same pairs; main prints the ratio.
 template <double (*function)(double, double)>
 void powerOver(benchmark::State& state)
 {
-    const auto pairs = powerInputs(static_cast<PowerInputs>(state.range(0)));
+    const auto pairs = tarsk::bench::powerInputs(static_cast<tarsk::bench::PowerInputs>(state.range(0)));
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& [x, y] = pairs[i++ & 4095];
@@ -242,10 +199,10 @@ int main(int argc, char** argv)
         }
     }
     bool held = true;
-    if (const auto near = found.find(static_cast<int>(PowerInputs::nearTies)); near != found.end())
+    if (const auto near = found.find(static_cast<int>(tarsk::bench::PowerInputs::nearTies)); near != found.end())
         held &= printTarget("power's slow path, near-ties next to 1, us a call", near->second.first / 1000,
                             "at most 2", near->second.first <= 2000);
-    if (const auto ties = found.find(static_cast<int>(PowerInputs::exactTies)); ties != found.end()) {
+    if (const auto ties = found.find(static_cast<int>(tarsk::bench::PowerInputs::exactTies)); ties != found.end()) {
         const double over = ties->second.first - ties->second.second;
         held &= printTarget("power over the C library's pow, exact ties x^1.5, ns", over, "at most +20",
                             over <= 20);

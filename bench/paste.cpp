@@ -5,13 +5,19 @@
 //   - tarsk's CPU time per line for 80,000 lines over that for 10,000, which is 1 when
 //     nothing a line costs grows with the lines before it,
 //   - how long after a Ctrl-C in the middle of a paste tarsk answers a new line,
-// each against its target.
+// each against its target. With --collapse it prints instead tarsk's CPU time for a
+// paste of 20,000 lines over that for the same lines read from a file, measured in the
+// same run, so that the machine's speed and load cancel out, and fails (status 1) on a
+// collapse, where the ratio is more than ten times what it is on the machine of
+// HACKING.md's figures; noise never comes near that.
 //
-//   tarsk_paste path/to/tarsk
+//   tarsk_paste [--collapse] path/to/tarsk
 //
 // The paste is written as fast as the terminal takes it while its output is read; a
 // paste is over when the output of its last line has arrived. Times are the least of a
 // few runs, the runs of tarsk and cat taking turns.
+#include "bench/measure.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -247,17 +254,51 @@ PasteCost cheapest(const char* program, bool isCat, const std::string& text)
     return best;
 }
 
+// tarsk's CPU time for a paste of 20,000 lines over that for the same lines read from a
+// file, each the least of a few runs, against ten times its usual value; whether it
+// holds.
+bool pasteHoldsAgainstReading(const char* tarsk)
+{
+    constexpr double usual = 18;
+    const std::string text = pasteOf(20'000);
+    std::string lines = text;
+    std::replace(lines.begin(), lines.end(), '\r', '\n');
+    char path[] = "/tmp/tarsk_paste.XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) {
+        std::perror("tarsk_paste: mkstemp");
+        std::exit(2);
+    }
+    ::close(fd);
+    std::ofstream(path) << lines;
+    const tarsk::bench::Cost reading = tarsk::bench::bestOf(runs, {tarsk}, path);
+    ::unlink(path);
+    const PasteCost pasted = cheapest(tarsk, false, text);
+    if (!reading.succeeded) {
+        std::fprintf(stderr, "tarsk_paste: %s failed reading the lines from a file\n", tarsk);
+        std::exit(2);
+    }
+    const double ratio = pasted.cpuSeconds / reading.cpuSeconds;
+    std::printf("tarsk CPU s for 20000 lines: pasted %.4f, read from a file %.4f\n", pasted.cpuSeconds,
+                reading.cpuSeconds);
+    return printTarget("pasted over read from a file", ratio, "at most 180, ten times the usual",
+                       ratio <= 10 * usual);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s path/to/tarsk\n", argv[0]);
+    const bool collapse = argc == 3 && std::strcmp(argv[1], "--collapse") == 0;
+    if (argc != 2 && !collapse) {
+        std::fprintf(stderr, "usage: %s [--collapse] path/to/tarsk\n", argv[0]);
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::signal(SIGPIPE, SIG_IGN);
-    const char* tarsk = argv[1];
+    const char* tarsk = argv[argc - 1];
+    if (collapse)
+        return pasteHoldsAgainstReading(tarsk) ? 0 : 1;
     const char* cat = "/bin/cat";
 
     const std::string longPaste = pasteOf(100'000);
