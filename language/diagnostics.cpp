@@ -89,11 +89,7 @@ void tarskParser::printDiagnostic(const char* position, DiagnosticId id, std::st
         writeWithCarets(err, position, wholeCharacters(position, excerpt));
     else
         err.write(position, excerpt);
-    err << ".. ";
-    // An empty subject may have no text at all, which a copy must not be handed.
-    if (!subject.empty())
-        err << subject;
-    err << kindOf(id).text << '\n';
+    err << ".. " << subject << kindOf(id).text << '\n';
 }
 
 void SessionState::keepDiagnostic(const std::string* variable, std::size_t column,
