@@ -1,9 +1,9 @@
 // The slow path of power: x^y = e^(y ln x) in fixed point with F fraction bits,
 // F = 256, 512, 1024, until the error bound decides the rounding (Ziv's strategy).
 //
-// Numbers are a sign and a whole-number magnitude (natural.h) of value magnitude 2^-F,
-// on the stack. Every operation truncates, by less than one unit of the last place (an
-// ulp, 2^-F), and each step below carries its bound in ulps:
+// Numbers are a sign and a whole number N (natural.h) that stands for N 2^-F, on the
+// stack. Every operation truncates, by less than one unit of the last place (an ulp,
+// 2^-F), and each step below carries its bound in ulps:
 // - ln 2 by its series 2 atanh(1/3): two ulps a term, and only where x or the result
 //   has a power of two to take out.
 // - e^r for |r| < 0.36 by the Taylor series of r/2^s, s taking |r/2^s| below 2^-12 (none
@@ -20,6 +20,7 @@
 
 #include "numbers/natural.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
