@@ -81,10 +81,12 @@ void writeJsonNumber(tarsk::TextOutput& json, std::size_t number)
 }
 
 // What changed in the table since the last report: the variables that entered it, those
-// stored and those marked stale. When following them failed for want of memory, the
+// stored and those marked stale; and the variables reported as entered that the page has
+// not placed among its rows yet. When following them failed for want of memory, the
 // report is the whole table.
 struct Changes {
     std::vector<tarsk::Variable> entered;
+    std::vector<tarsk::Variable> unplaced;
     // Once per store: a variable stored again and again appears as often.
     std::vector<tarsk::Variable> stored;
     std::vector<tarsk::Variable> marked;
@@ -200,17 +202,6 @@ BoundSession::BoundSession()
     session.collectDiagnostics(true);
 }
 
-// The name after variable's in table order, as JSON, or null for the last one.
-void writeJsonSuccessor(tarsk::TextOutput& json, const tarsk::Session& session,
-                        const tarsk::Variable& variable)
-{
-    const std::optional<tarsk::Variable> next = session.after(variable);
-    if (next)
-        writeJsonString(json, next->name());
-    else
-        json << "null";
-}
-
 bool beforeInTable(const tarsk::Variable& a, const tarsk::Variable& b)
 {
     return a.before(b);
@@ -221,31 +212,25 @@ bool beforeInMemory(const tarsk::Variable& a, const tarsk::Variable& b)
     return std::less<const void*>()(a.identity(), b.identity());
 }
 
-// {"size", "entered": [[name, the name after it or null]...] in table order, "rows": the
-// rows that entered, were stored or were marked stale, in no particular order}.
+// {"size", "rows": the rows that entered, were stored or were marked stale, in no
+// particular order}. Those that entered are left to place (tarsk_placement).
 void writeJsonChanges(tarsk::TextOutput& json, BoundSession& bound)
 {
     Changes& changes = bound.changes;
-    std::sort(changes.entered.begin(), changes.entered.end(), beforeInTable);
     json << "{\"size\":";
     writeJsonNumber(json, bound.session.variableCount());
-    json << ",\"entered\":[";
+    json << ",\"rows\":[";
     const char* separator = "";
-    for (const tarsk::Variable& variable : changes.entered) {
-        json << separator << '[';
-        writeJsonString(json, variable.name());
-        json << ',';
-        writeJsonSuccessor(json, bound.session, variable);
-        json << ']';
-        separator = ",";
+    try {
+        changes.unplaced.insert(changes.unplaced.end(), changes.entered.begin(), changes.entered.end());
+    } catch (const std::exception&) {
+        changes.lost = true;
     }
-    json << "],\"rows\":[";
     std::vector<tarsk::Variable> rows(changes.entered.begin(), changes.entered.end());
     rows.insert(rows.end(), changes.marked.begin(), changes.marked.end());
     rows.insert(rows.end(), changes.stored.begin(), changes.stored.end());
     std::sort(rows.begin(), rows.end(), beforeInMemory);
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    separator = "";
     for (const tarsk::Variable& row : rows) {
         json << separator;
         writeJsonRow(json, row);
@@ -406,14 +391,15 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_diagnostics()
     return finish(json);
 }
 
-// The whole table as JSON: {"size", "rows": every row in table order}. The changes
-// reported next are those after it.
+// The whole table as JSON: {"size", "whole": true, "rows": every row in table order}. The
+// changes reported next are those after it, and none is left to place.
 EMSCRIPTEN_KEEPALIVE const char* tarsk_table()
 {
     BoundSession& bound = currentSession();
     bound.changes.clear();
+    bound.changes.unplaced.clear();
     tarsk::StringOutput json;
-    json << "{\"size\":";
+    json << "{\"whole\":true,\"size\":";
     writeJsonNumber(json, bound.session.variableCount());
     json << ",\"rows\":[";
     const char* separator = "";
@@ -455,11 +441,46 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_variables()
 EMSCRIPTEN_KEEPALIVE const char* tarsk_changes()
 {
     BoundSession& bound = currentSession();
-    if (bound.changes.lost || bound.changes.entered.size() * 8 > bound.session.variableCount())
+    const Changes& changes = bound.changes;
+    if (changes.lost || (changes.entered.size() + changes.unplaced.size()) * 2 > bound.session.variableCount())
         return tarsk_table();
     tarsk::StringOutput json;
     writeJsonChanges(json, bound);
     bound.changes.clear();
+    return finish(json);
+}
+
+// Where the rows reported as entered since the last placement go among those placed
+// before: [[name, the first name after it in table order that was placed before, or
+// null]...], in table order. A page that places rows only now and then keeps the cost of
+// placing them in proportion to the table, however many runs reported them.
+EMSCRIPTEN_KEEPALIVE const char* tarsk_placement()
+{
+    BoundSession& bound = currentSession();
+    std::vector<tarsk::Variable>& unplaced = bound.changes.unplaced;
+    std::sort(unplaced.begin(), unplaced.end(), beforeInTable);
+    tarsk::StringOutput json;
+    json << '[';
+    // Backwards: a row whose successor is unplaced too goes before the same placed row.
+    std::vector<std::optional<tarsk::Variable>> anchors(unplaced.size());
+    for (std::size_t i = unplaced.size(); i-- > 0;) {
+        const std::optional<tarsk::Variable> next = bound.session.after(unplaced[i]);
+        anchors[i] = next && i + 1 < unplaced.size() && *next == unplaced[i + 1] ? anchors[i + 1] : next;
+    }
+    const char* separator = "";
+    for (std::size_t i = 0; i < unplaced.size(); ++i) {
+        json << separator << '[';
+        writeJsonString(json, unplaced[i].name());
+        json << ',';
+        if (anchors[i])
+            writeJsonString(json, anchors[i]->name());
+        else
+            json << "null";
+        json << ']';
+        separator = ",";
+    }
+    json << ']';
+    unplaced.clear();
     return finish(json);
 }
 

@@ -65,9 +65,17 @@ export async function startEngine(options = {}) {
       return json();
     },
 
-    // What the runs since the last table or changes did: {size, entered: [[name, the
-    // name after it or null]], rows}, or the whole table ({size, rows}) when that is
-    // quicker to show.
+    // Where the rows reported as entered since the last placement go: [[name, the first
+    // name placed before that comes after it, or null]], in table order.
+    placement() {
+      use();
+      module._tarsk_placement();
+      return json();
+    },
+
+    // What the runs since the last table or changes did: {size, rows}, the rows that
+    // entered among them left to place; or the whole table ({whole: true, size, rows})
+    // when that is quicker to show.
     changes() {
       use();
       module._tarsk_changes();

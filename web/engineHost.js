@@ -13,6 +13,19 @@ const encoder = new TextEncoder();
 const sliceTime = 10;
 const largestSlice = 5000;
 
+// The most a run works between two frames it lets the browser draw.
+const frameEvery = 25;
+
+// Until the browser has drawn a frame (its animation callbacks, where the page shows
+// what the slices gave, then its paint), then on at once.
+function nextFrame() {
+  return new Promise((resolve) => requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(null);
+  }));
+}
+
 // Lets the page draw and take keys before the next slice, which then comes first.
 function yieldToPage() {
   if (globalThis.scheduler?.yield)
@@ -210,6 +223,9 @@ export class EngineHost {
   async runNow(lines, onOutput, generation, session) {
     let done = 0;
     let size = 64;
+    // A yield alone may come back before the browser draws: every frameEvery ms the run
+    // waits for a frame.
+    let drawn = performance.now();
     while (done < lines.length && generation === this.stopGeneration) {
       if (session !== this.session)
         throw replaced();
@@ -240,7 +256,12 @@ export class EngineHost {
       const spent = performance.now() - began;
       size = spent < sliceTime / 2 ? Math.min(largestSlice, size * 2)
         : spent > sliceTime ? Math.max(1, size >> 1) : size;
-      await yieldToPage();
+      if (performance.now() - drawn >= frameEvery) {
+        await nextFrame();
+        drawn = performance.now();
+      } else {
+        await yieldToPage();
+      }
     }
     if (session !== this.session)
       throw replaced();
@@ -268,6 +289,12 @@ export class EngineHost {
     // No engine, no names: the line stays as it is.
     return this.ask((engine) => engine.complete(encoder.encode(text), limit),
       { start: 0, count: 0, names: [], common: '' });
+  }
+
+  // Where the rows that entered since the last placement go, as the engine's placement;
+  // none without an engine.
+  placement() {
+    return this.engine ? this.engine.placement() : [];
   }
 
   // Resolves with {row, references, readers} of the variable, or null.

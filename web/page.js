@@ -28,7 +28,7 @@ const $ = (id) => document.getElementById(id);
 const engine = new EngineHost();
 const transcript = new Transcript($('transcript'));
 const sheet = new Sheet($('sheet'), $('sheet-summary'), $('relations'),
-  { variable: (name) => engine.variable(name), edit: (line) => editor.evaluate(line),
+  { variable: (name) => engine.variable(name), place: () => engine.placement(), edit: (line) => editor.evaluate(line),
     find: $('sheet-find'), result: $('sheet-find-result') });
 // Each message appears next to what it is about: runs below the line, links beside the
 // link, sessions beside the buttons that start them.

@@ -109,7 +109,7 @@ export class ResultCopy {
     this.button.hidden = value === null || !this.transcript.drawnResult(row);
     if (this.button.hidden)
       return;
-    this.button.style.top = `${row * this.transcript.rowHeight}px`;
+    this.button.style.top = `${this.transcript.rowTop(row)}px`;
     this.button.style.left = `${(text.length + 2) * this.charWidth()}px`;
     this.button.setAttribute('aria-label', `Copy ${value}`);
   }

@@ -52,11 +52,13 @@ function formulaPieces(formula) {
 
 export class Sheet {
   // variable(name) resolves with the engine's {row, references, readers} of a variable;
+  // place() gives the engine's placement of the rows that entered since it last gave it;
   // edit(line) evaluates an edited formula as a typed line; find is the field of Go to
   // variable, result where it says what it found.
-  constructor(table, summary, relations, { variable, edit, find, result }) {
+  constructor(table, summary, relations, { variable, place, edit, find, result }) {
     this.table = table;
     this.edit = edit;
+    this.place = place;
     // The formula being edited: {name, text, start, end}, start and end the selection.
     this.editing = null;
     this.body = table.tBodies[0];
@@ -134,15 +136,19 @@ export class Sheet {
   replace(table) {
     this.rows = table.rows;
     this.byName = new Map(this.rows.map((row) => [row[NAME], row]));
+    // Rows that entered and are not among this.rows yet, and whether to place them now.
+    this.unplaced = 0;
+    this.placeNow = false;
     this.staleCount = this.rows.reduce((count, row) => count + (row[STALE] ? 1 : 0), 0);
     this.changed = new Set();
   }
 
   // What a run changed, as the engine reports it (or the whole table), shown by the next
   // refresh. With mark, these are the changes of the last statement, whose rows are
-  // marked as changed.
+  // marked as changed. Rows that entered are known at once (their count, their values)
+  // and placed in the order of the table by a later refresh.
   apply(changes, mark = false) {
-    if (!changes.entered) {
+    if (changes.whole) {
       const before = this.byName;
       this.replace(changes);
       if (mark)
@@ -150,72 +156,76 @@ export class Sheet {
           .map((row) => row[NAME]));
       return;
     }
-    const entered = this.enter(changes.entered);
     const changed = new Set();
     for (const row of changes.rows) {
-      const shown = this.byName.get(row[NAME]);
-      if (!shown)
-        continue;
-      if (entered.has(row[NAME]) || differs(shown, row))
+      let shown = this.byName.get(row[NAME]);
+      if (!shown) {
+        shown = [row[NAME], '0', '', false];
+        this.byName.set(row[NAME], shown);
+        ++this.unplaced;
         changed.add(row[NAME]);
+      } else if (differs(shown, row)) {
+        changed.add(row[NAME]);
+      }
       this.staleCount += (row[STALE] ? 1 : 0) - (shown[STALE] ? 1 : 0);
       shown[VALUE] = row[VALUE];
       shown[FORMULA] = row[FORMULA];
       shown[STALE] = row[STALE];
     }
-    if (mark)
+    if (mark) {
       this.changed = changed;
+      this.placeNow = true;
+    }
   }
 
-  // Places the names that entered the table, each given with the name after it, in
-  // table order; returns the names new to the sheet.
-  enter(entered) {
-    const added = new Map();
-    for (const [name] of entered) {
-      if (!this.byName.has(name)) {
-        const row = [name, '0', '', false];
-        this.byName.set(name, row);
-        added.set(name, row);
-      }
-    }
-    // Each new row goes before the first row already shown that comes after it.
+  // Places the rows that entered, as the engine's placement gives them: each name in
+  // table order with the first row placed before that comes after it. Placing costs time
+  // in proportion to the rows, so a long run places them only when they are many
+  // against those placed, and at its end: a cost in proportion to the table in all.
+  enter() {
+    if (this.unplaced === 0 || !(this.placeNow || this.unplaced * 2 >= this.rows.length))
+      return;
+    const entered = this.place();
+    this.unplaced = 0;
+    this.placeNow = false;
+    // Each new row goes before the first row placed before that comes after it.
     const groups = new Map();
-    const anchorOf = new Map();
-    for (let i = entered.length - 1; i >= 0; --i) {
-      const [name, after] = entered[i];
-      if (!added.has(name))
+    for (const [name, anchor] of entered) {
+      const row = this.byName.get(name);
+      if (!row)
         continue;
-      const anchor = after === null ? null : added.has(after) ? anchorOf.get(after) : after;
-      anchorOf.set(name, anchor);
       if (!groups.has(anchor))
         groups.set(anchor, []);
-      groups.get(anchor).push(added.get(name));
+      groups.get(anchor).push(row);
     }
-    for (const group of groups.values())
-      group.reverse();
-    if (added.size < 64) {
+    if (groups.size < 64) {
       for (const [anchor, group] of groups) {
-        const at = anchor === null ? -1 : this.rows.indexOf(this.byName.get(anchor));
-        this.rows.splice(at < 0 ? this.rows.length : at, 0, ...group);
+        const found = anchor === null ? -1 : this.rows.indexOf(this.byName.get(anchor));
+        const at = found < 0 ? this.rows.length : found;
+        // A spread of a long group would pass the most arguments a call takes.
+        if (group.length <= 1000)
+          this.rows.splice(at, 0, ...group);
+        else
+          this.rows = this.rows.slice(0, at).concat(group, this.rows.slice(at));
       }
-    } else {
-      const rows = [];
-      for (const row of this.rows) {
-        const group = groups.get(row[NAME]);
-        if (group)
-          rows.push(...group);
-        rows.push(row);
-      }
-      rows.push(...(groups.get(null) ?? []));
-      this.rows = rows;
+      return;
     }
-    return added;
+    const rows = [];
+    for (const row of this.rows) {
+      for (const added of groups.get(row[NAME]) ?? [])
+        rows.push(added);
+      rows.push(row);
+    }
+    for (const added of groups.get(null) ?? [])
+      rows.push(added);
+    this.rows = rows;
   }
 
   // Draws what apply changed.
   refresh() {
-    const count = this.rows.length;
-    this.table.setAttribute('aria-rowcount', String(count + 1));
+    this.enter();
+    const count = this.byName.size;
+    this.table.setAttribute('aria-rowcount', String(this.rows.length + 1));
     this.summary.textContent = count === 0 ? 'No variables yet.'
       : `${count.toLocaleString('en')} variable${count === 1 ? '' : 's'}` +
         (this.staleCount > 0 ? `; ${this.staleCount.toLocaleString('en')} stale.` : '.');

@@ -17,6 +17,10 @@ const encoder = new TextEncoder();
 const newline = 10;
 // Rows drawn beyond each edge of the view, so that a short scroll shows drawn text.
 const margin = 120;
+// The tallest the sizer gets: browsers lay out no element much taller (Chromium stops
+// at 33,554,430 px). A longer transcript maps the scroll position onto its rows in
+// proportion, so that every row stays reachable at any length.
+const tallest = 16_000_000;
 
 // The rows of bytes (the last one without its line feed counts too) and the longest.
 function measure(bytes, from, to) {
@@ -151,8 +155,38 @@ export class Transcript {
   // The view moves to the end of the session, and shows what was added.
   follow() {
     this.layOut(false);
-    this.element.scrollTop = this.rows * this.rowHeight;
+    this.element.scrollTop = this.element.scrollHeight;
     this.draw();
+  }
+
+  // Whether the whole text is taller than the sizer, which then maps rows in proportion.
+  get scaled() {
+    return this.rows * this.rowHeight > tallest;
+  }
+
+  // The rows the view shows.
+  get shownRows() {
+    return this.element.clientHeight / this.rowHeight;
+  }
+
+  // The row at the top of the view, with the fraction of it scrolled past.
+  topRow() {
+    if (!this.scaled)
+      return this.element.scrollTop / this.rowHeight;
+    const range = tallest - this.element.clientHeight;
+    return Math.min(1, this.element.scrollTop / range) * Math.max(0, this.rows - this.shownRows);
+  }
+
+  // The scroll position that puts row at the top of the view.
+  scrollFor(row) {
+    if (!this.scaled)
+      return row * this.rowHeight;
+    return row / Math.max(1, this.rows - this.shownRows) * (tallest - this.element.clientHeight);
+  }
+
+  // Where row stands in the sizer, while it is drawn.
+  rowTop(row) {
+    return this.windowTop + (row - this.drawnFirst) * this.rowHeight;
   }
 
   // Every line typed or pasted so far.
@@ -172,7 +206,7 @@ export class Transcript {
   layOut(draw = true) {
     if (this.rowHeight === 0)
       this.rowHeight = parseFloat(getComputedStyle(this.window).lineHeight) || 0;
-    this.sizer.style.height = `${this.rows * this.rowHeight}px`;
+    this.sizer.style.height = `${Math.min(this.rows * this.rowHeight, tallest)}px`;
     this.sizer.style.minWidth = `${this.widest + 1}ch`;
     if (draw)
       this.draw();
@@ -182,10 +216,13 @@ export class Transcript {
   draw() {
     if (this.rowHeight === 0)
       this.rowHeight = parseFloat(getComputedStyle(this.window).lineHeight) || 16;
-    const top = this.element.scrollTop / this.rowHeight;
-    const shown = this.element.clientHeight / this.rowHeight;
+    const top = this.topRow();
     const first = Math.max(0, Math.floor(top) - margin);
-    const end = Math.min(this.rows, Math.ceil(top + shown) + margin);
+    const end = Math.min(this.rows, Math.ceil(top + this.shownRows) + margin);
+    // Mapped in proportion, the window moves with the view: row top at the view's top.
+    this.windowTop = this.scaled ? this.element.scrollTop - (top - first) * this.rowHeight : first * this.rowHeight;
+    this.drawnFirst = first;
+    this.window.style.transform = `translateY(${this.windowTop}px)`;
     const key = `${first} ${end} ${this.rows}`;
     if (key === this.drawn)
       return;
@@ -195,7 +232,6 @@ export class Transcript {
       parts.push(...this.rowsOf(this.banner, 0, this.banner.length, first, end - first, first, []));
     for (let c = this.chunkAt(first); c < this.chunks.length && this.chunks[c].firstRow < end; ++c)
       this.drawChunk(this.chunks[c], first, end, parts);
-    this.window.style.transform = `translateY(${first * this.rowHeight}px)`;
     this.window.replaceChildren(...parts);
     this.onDraw?.();
   }
@@ -222,12 +258,12 @@ export class Transcript {
 
   // Scrolls the least that brings row into view.
   showRow(row) {
-    const top = row * this.rowHeight;
-    const view = this.element.clientHeight - this.rowHeight;
-    if (top < this.element.scrollTop)
-      this.element.scrollTop = top;
-    else if (top > this.element.scrollTop + view)
-      this.element.scrollTop = top - view;
+    const top = this.topRow();
+    const last = top + this.shownRows - 1;
+    if (row < top)
+      this.element.scrollTop = this.scrollFor(row);
+    else if (row > last)
+      this.element.scrollTop = this.scrollFor(row - this.shownRows + 1);
     this.draw();
   }
 

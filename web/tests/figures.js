@@ -96,6 +96,58 @@ async function paste(browser, url) {
   return time;
 }
 
+// A paste of count lines xN=N, each a new variable: milliseconds from the paste until the
+// last line is shown and painted, and the gaps between the frames drawn meanwhile (their
+// 95th percentile and the longest).
+async function pasteAtScale(browser, url, count) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready="true"]');
+  const text = Array.from({ length: count }, (_, i) => `x${i}=${i}`).join('\n') + '\n';
+  const result = await page.locator('#line').evaluate((input, pasted) => new Promise((done) => {
+    const gaps = [];
+    let last = performance.now();
+    let running = true;
+    const tick = (now) => {
+      gaps.push(now - last);
+      last = now;
+      if (running)
+        requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+    const start = performance.now();
+    new MutationObserver((_, observer) => {
+      if (document.body.classList.contains('busy'))
+        return;
+      observer.disconnect();
+      requestAnimationFrame(() => setTimeout(() => {
+        running = false;
+        gaps.sort((a, b) => a - b);
+        done({ time: performance.now() - start, p95: gaps[Math.ceil(0.95 * gaps.length) - 1], longest: gaps.at(-1) });
+      }));
+    }).observe(document.body, { attributes: true, attributeFilter: ['class'] });
+    const data = new DataTransfer();
+    data.setData('text/plain', pasted);
+    input.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }), text);
+  await page.close();
+  return result;
+}
+
+async function printPasteScale(browser, url) {
+  const small = [];
+  for (let i = 0; i < runs; ++i)
+    small.push(await pasteAtScale(browser, url, 100000));
+  const time = median(small.map((run) => run.time));
+  const large = await pasteAtScale(browser, url, 1000000);
+  const ratio = large.time / time;
+  const verdict = (holds) => (holds ? 'holds' : 'MISSED');
+  console.log(`paste of 100,000 lines xN=N:   ${time.toFixed(0)} ms`);
+  console.log(`paste of 1,000,000 lines xN=N: ${large.time.toFixed(0)} ms, ${ratio.toFixed(1)} times the 100,000 (goal: at most 12, ${verdict(ratio <= 12)})`);
+  const p95 = Math.max(large.p95, median(small.map((run) => run.p95)));
+  console.log(`frames during those pastes: 95th percentile ${p95.toFixed(0)} ms apart, longest ${large.longest.toFixed(0)} ms (goal: at most 100 ms at the 95th percentile, ${verdict(p95 <= 100)})`);
+}
+
 const server = await serve();
 const gzipServer = await serve(pageDir, 0, { gzip: true });
 const browser = await launch();
@@ -116,6 +168,7 @@ try {
   console.log(`first result after loading: ${firstTime.toFixed(0)} ms (goal: at most 200 ms, ${firstTime <= 200 ? 'holds' : 'MISSED'})`);
   console.log(`first result at 150 ms round trip, 1.6 Mbit/s: ${slowTime.toFixed(0)} ms (goal: at most 600 ms, ${slowTime <= 600 ? 'holds' : 'MISSED'})`);
   console.log(`paste of 10,000 lines:      ${pasteTime.toFixed(0)} ms (goal: under 2 s, ${pasteTime < 2000 ? 'holds' : 'MISSED'})`);
+  await printPasteScale(browser, server.url);
   await printScaleFigures(server.url);
   await printPowerFigures(pageDir);
 } finally {

@@ -240,6 +240,35 @@ test('the served folder holds the page\'s files and only those, each fetched onc
   }
 });
 
+test('every line of a transcript taller than a browser lays out stays reachable: the end, the middle, the start', async () => {
+  const page = await open();
+  // 2,100,003 rows of some 17 px: 36 million px, past the 33,554,430 px of an element.
+  const count = 700000;
+  await paste(page, Array.from({ length: count }, (_, i) => `v=${i}`).join('\n') + '\n');
+  await idle(page);
+  const shows = (text) => page.locator('#transcript').evaluate((element, wanted) => {
+    const view = element.getBoundingClientRect();
+    return [...element.querySelectorAll('.window > *')].some((node) => {
+      const box = node.getBoundingClientRect();
+      return node.textContent.includes(wanted) && box.top >= view.top - 1 && box.bottom <= view.bottom + 1;
+    });
+  }, text);
+  assert.equal(await shows(`v=${count - 1}`), true);
+  await type(page, '6*7');
+  assert.equal(await shows('>> = 42'), true);
+  // Scrolled to its middle and to its start, the view shows the lines there.
+  const at = (fraction) => page.locator('#transcript').evaluate(async (element, part) => {
+    element.scrollTop = (element.scrollHeight - element.clientHeight) * part;
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    return element.querySelector('.window').textContent;
+  }, fraction);
+  const middle = await at(0.5);
+  const shown = [...middle.matchAll(/^v=(\d+)$/gm)].map(([, n]) => Number(n));
+  assert.ok(shown.some((n) => Math.abs(n - count / 2) < 2000), `the middle shows v=${shown[0]} to v=${shown.at(-1)}`);
+  assert.match(await at(0), /^Tarsk toy language/);
+  await page.close();
+});
+
 test('no console error, no page error', () => {
   assert.deepEqual(problems, []);
 });
