@@ -135,6 +135,11 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings)
 
 } // namespace
 
+const char* tarskProgram()
+{
+    return TARSK_PROGRAM;
+}
+
 TerminalProgram::~TerminalProgram()
 {
     stop();
@@ -145,7 +150,7 @@ TerminalProgram::~TerminalProgram()
 
 bool TerminalProgram::start(const TerminalSetup& setup)
 {
-    const std::string program = setup.program.empty() ? TARSK_PROGRAM : setup.program;
+    const std::string program = setup.program.empty() ? tarskProgram() : setup.program;
     int input = -1;
     if (setup.pipeInput) {
         int ends[2];
@@ -319,6 +324,17 @@ bool TerminalProgram::typeWhileReading(std::string_view keys)
     }
     ::fcntl(master_, F_SETFL, flags);
     return typed;
+}
+
+bool TerminalProgram::holdOutput(bool held)
+{
+    const char* name = ::ptsname(master_);
+    const int terminal = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0)
+        return false;
+    const bool done = ::tcflow(terminal, held ? TCOOFF : TCOON) == 0;
+    ::close(terminal);
+    return done;
 }
 
 void TerminalProgram::hangUp()

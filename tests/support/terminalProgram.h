@@ -38,6 +38,9 @@ struct TerminalSetup {
     unsigned short columns = 80;
 };
 
+// This build's tarsk.
+const char* tarskProgram();
+
 class TerminalProgram {
 public:
     TerminalProgram() = default;
@@ -77,6 +80,9 @@ public:
     // meanwhile, so that neither waits for the other however long the keys; false when a
     // write fails, once the program closed the terminal, or at the deadline.
     bool typeWhileReading(std::string_view keys);
+    // Stops or restarts the terminal's output as Ctrl-S and Ctrl-Q do, but at once,
+    // whatever input waits to be read before them; false when it cannot.
+    bool holdOutput(bool held);
     // Closes the terminal's master side, as a terminal window that is closed does.
     void hangUp();
     // How many bytes the program wrote to the terminal that have not been read yet.

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -63,6 +64,8 @@ protected:
         setup.stackLimitKiB = stackLimitKiB_;
         setup.addressSpaceKiB = addressSpaceKiB_;
         setup.environment = environment_;
+        setup.program = programPath_;
+        setup.arguments = arguments_;
         setup.rows = rows_;
         setup.columns = columns_;
         if (pipedInput_ != nullptr) {
@@ -197,6 +200,9 @@ protected:
     long addressSpaceKiB_ = 0;
     // Set before SetUp: entries added to the environment, and the window's size.
     std::vector<std::string> environment_;
+    // Set before SetUp: another program to start at the terminal (a shell), its arguments.
+    std::string programPath_;
+    std::vector<std::string> arguments_;
     unsigned short rows_ = 24;
     unsigned short columns_ = 80;
 
@@ -1084,5 +1090,135 @@ TEST_P(HugeWindowSize, IsNotTaken)
 INSTANTIATE_TEST_SUITE_P(ColumnsAndLines, HugeWindowSize,
                          ::testing::Values("100000000", "1000000000", "2147483647",
                                            "99999999999999999999"));
+
+} // namespace
+
+// ----- stops and continues while output is held, and under a shell -------------------
+
+namespace {
+
+// The lines 1+0 to 6000+0 pasted, a listing after every 1000 of them; ten times while
+// they are evaluated, the terminal holds tarsk's output until tarsk waits in its write,
+// SIGTSTP goes to the job, the output resumes and fg continues it: every line gives its
+// own result, in order.
+// readline's handler threw away the line end it held back from a burst of pasted
+// characters, and two lines became one (3764+03765+0 gave 7529).
+TEST_F(JobSession, StoppedWhileItsOutputIsHeldMergesNoLines)
+{
+    const pid_t tarsk = job();
+    ASSERT_GT(tarsk, 0);
+    ASSERT_NO_FATAL_FAILURE(storeZeroRows(2000));
+    waitUntilReading();
+    constexpr int lines = 6000;
+    std::string paste;
+    for (int line = 1; line <= lines; ++line) {
+        paste += std::to_string(line) + "+0\r";
+        if (line % 1000 == 0)
+            paste += "!\r";
+    }
+    // The terminal takes the paste only as tarsk reads it.
+    EXPECT_TRUE(program().holdOutput(true));
+    bool typed = false;
+    std::thread typist([this, &paste, &typed] { typed = program().type(paste); });
+    for (int round = 0; round < 10; ++round) {
+        EXPECT_TRUE(round == 0 || program().holdOutput(true));
+        bool stalled = false;
+        for (int wait = 0; wait < 10000 && !stalled; ++wait) {
+            ::usleep(1000);
+            stalled = wait > 20 && inState(tarsk, 'S');
+        }
+        EXPECT_TRUE(stalled);
+        EXPECT_EQ(::kill(-tarsk, SIGTSTP), 0);
+        EXPECT_TRUE(program().holdOutput(false));
+        EXPECT_TRUE(stopped(tarsk)) << "SIGTSTP did not stop the program";
+        EXPECT_EQ(::kill(-tarsk, SIGCONT), 0);
+    }
+    const std::string last = ">> = " + std::to_string(lines) + "\r\n\r\n";
+    const bool finished = program().waitFor(last);
+    if (!finished)
+        program().stop();
+    typist.join();
+    ASSERT_TRUE(finished && typed) << "the paste was not evaluated to its end";
+    std::size_t at = 0;
+    for (int line = 1; line <= lines; ++line) {
+        const std::string result = "\r\n>> = " + std::to_string(line) + "\r\n\r\n";
+        const std::size_t found = transcript().find(result, at);
+        ASSERT_NE(found, std::string::npos) << "no result of line " << line;
+        at = found + result.size();
+    }
+    EXPECT_EQ(transcript().find(">> = " + std::to_string(2 * 3764 + 1) + "\r\n"), std::string::npos);
+    enter("2*3\r", ">> = 6\r\n\r\n");
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+}
+
+// tarsk as a job of an interactive shell (dash -i): after Ctrl-Z and bg, tarsk stops at
+// once (on SIGTTOU) instead of setting its modes on the terminal that the shell holds,
+// which keeps echoing what is typed to it; after fg the session goes on with no signal
+// left blocked, and at its end the shell has its terminal as it was.
+class DashSession : public JobSession {
+protected:
+    DashSession()
+    {
+        asJob_ = false;
+        programPath_ = "/bin/dash";
+        arguments_ = {"-i"};
+        environment_ = {"PS1=$ "};
+    }
+    void SetUp() override
+    {
+        if (!hasLineEditor)
+            GTEST_SKIP() << "built without a line editor";
+        if (::access("/bin/dash", X_OK) != 0)
+            GTEST_SKIP() << "no /bin/dash";
+        JobSession::SetUp();
+    }
+
+    // The signals blocked in the process, from /proc.
+    static std::string blockedSignals(pid_t process)
+    {
+        std::string status;
+        if (FILE* file = std::fopen(("/proc/" + std::to_string(process) + "/status").c_str(), "r")) {
+            for (int c; (c = std::fgetc(file)) != EOF;)
+                status += static_cast<char>(c);
+            std::fclose(file);
+        }
+        const std::size_t at = status.find("SigBlk:");
+        return at == std::string::npos ? "" : status.substr(at + 7, status.find('\n', at) - at - 7);
+    }
+};
+
+TEST_F(DashSession, BgAfterCtrlZLeavesTheShellsTerminalAlone)
+{
+    waitFor("$ ");
+    termios shell{};
+    ASSERT_TRUE(program().modes(shell));
+    type(std::string(tarskTest::tarskProgram()) + "\r");
+    const pid_t tarsk = job();
+    ASSERT_GT(tarsk, 0);
+    ASSERT_NE(tarsk, program().pid());
+    enter("x=5\r", ">> x= 5\r\n\r\n");
+    waitUntilReading();
+    type("\x1a");
+    ASSERT_TRUE(stopped(tarsk));
+    waitFor("$ ");
+    type("bg\r");
+    waitFor("$ ");
+    ASSERT_TRUE(stopped(tarsk)) << "tarsk went on in the background";
+    expectModes(shell);
+    type("echo HEL''LO\r");
+    waitFor("echo HEL''LO\r\n");
+    waitFor("HELLO\r\n");
+    type("fg\r");
+    enter("x+1\r", ">> = 6\r\n\r\n");
+    EXPECT_EQ(blockedSignals(tarsk), "\t0000000000000000");
+    waitUntilReading();
+    type("\x04");
+    waitFor("$ ");
+    expectModes(shell);
+    type("exit\r");
+    EXPECT_EQ(exitStatus(), 0);
+}
 
 } // namespace
