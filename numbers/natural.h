@@ -111,11 +111,13 @@ public:
             return;
         const int limbShift = bits / 32;
         const int bitShift = bits % 32;
-        for (int i = size_; i >= 0; --i) {
+        // Limb j of the result from limbs j - limbShift and the one below it, up to the
+        // room's last.
+        for (int j = std::min(size_ + limbShift, room - 1); j >= limbShift; --j) {
+            const int i = j - limbShift;
             const std::uint64_t high = i < size_ ? limbs_[i] : 0;
             const std::uint64_t low = i > 0 && bitShift != 0 ? limbs_[i - 1] >> (32 - bitShift) : 0;
-            if (i + limbShift < room)
-                limbs_[i + limbShift] = static_cast<std::uint32_t>(high << bitShift | low);
+            limbs_[j] = static_cast<std::uint32_t>(high << bitShift | low);
         }
         std::fill(limbs_, limbs_ + std::min(limbShift, room), 0u);
         size_ = std::min(size_ + limbShift + 1, room);
