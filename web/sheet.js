@@ -156,17 +156,20 @@ export class Sheet {
           .map((row) => row[NAME]));
       return;
     }
-    const changed = new Set();
+    // Only the last statement's changes are marked.
+    const changed = mark ? new Set() : null;
     for (const row of changes.rows) {
-      let shown = this.byName.get(row[NAME]);
+      const shown = this.byName.get(row[NAME]);
       if (!shown) {
-        shown = [row[NAME], '0', '', false];
-        this.byName.set(row[NAME], shown);
+        // A row new to the sheet is the engine's own, kept as it came.
+        this.byName.set(row[NAME], row);
         ++this.unplaced;
-        changed.add(row[NAME]);
-      } else if (differs(shown, row)) {
-        changed.add(row[NAME]);
+        this.staleCount += row[STALE] ? 1 : 0;
+        changed?.add(row[NAME]);
+        continue;
       }
+      if (changed && differs(shown, row))
+        changed.add(row[NAME]);
       this.staleCount += (row[STALE] ? 1 : 0) - (shown[STALE] ? 1 : 0);
       shown[VALUE] = row[VALUE];
       shown[FORMULA] = row[FORMULA];
