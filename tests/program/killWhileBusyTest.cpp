@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <string>
 #include <sys/resource.h>
@@ -124,8 +125,26 @@ public:
     }
 
 private:
+    // The throttle and the child share one processor: the child runs only while the
+    // throttle sleeps, and the throttle, of higher priority, takes the processor back
+    // as soon as it wakes, so the child's periods stay near their 0.5 ms however loaded
+    // the machine is. On a processor of its own the child ran on through the throttle's
+    // late wake-ups and could finish its lines before the first stop.
+    static void shareOneProcessor(pid_t child)
+    {
+        const int processor = ::sched_getcpu();
+        if (processor < 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processor, &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+        ::sched_setaffinity(child, sizeof one, &one);
+    }
+
     void run(pid_t child)
     {
+        shareOneProcessor(child);
         while (running_) {
             ::kill(child, SIGSTOP);
             ++stops_;
