@@ -262,7 +262,8 @@ test('a file picked or dropped runs its lines as a paste does, after the session
   assert.match(await transcript(page), /years=20\n>> years= 20\n>> end= 1\n\n$/);
   const before = await transcript(page);
   for (const [name, text, padding, said] of [
-    ['huge.txt', 'x=1\n', 16 * 1024 * 1024, /^huge\.txt is larger than 16 MiB, the most the page takes from a file: nothing was evaluated\.$/],
+    ['huge.txt', 'x=1\n', 64 * 1024 * 1024, /^huge\.txt is larger than 64 MiB, the most the page takes from a file: nothing was evaluated\.$/],
+    ['long.txt', 'x=1\ny=', 2000, /^long\.txt holds a line longer than 1,047 bytes, more than a session of this page holds: nothing was evaluated\.$/],
     ['empty.txt', '', 0, /^empty\.txt is empty: nothing was evaluated\.$/],
   ]) {
     await dropFile(page, name, text, padding);
