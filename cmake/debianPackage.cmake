@@ -7,11 +7,22 @@
 # library libtinfo6 with it. The package is native: its version is the project's.
 set(CPACK_PACKAGE_NAME tarsk)
 set(CPACK_PACKAGE_VENDOR "tarsk")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION "tarsk reads one statement per line from standard input and writes
-results, listings and diagnostics to standard output. Variables hold formulas
-that are evaluated again, like the cells of a spreadsheet, when a variable
-they read changes. All arithmetic is in double precision.")
+# The description of debian/control, its summary and its long lines without the space
+# in front of each, which cpack puts back.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/control control)
+set(in_description FALSE)
+set(long_description "")
+foreach(line IN LISTS control)
+  if(line MATCHES "^Description: (.*)$")
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_MATCH_1}")
+    set(in_description TRUE)
+  elseif(in_description AND line MATCHES "^ (.*)$")
+    string(APPEND long_description "${CMAKE_MATCH_1}\n")
+  else()
+    set(in_description FALSE)
+  endif()
+endforeach()
+string(REGEX REPLACE "\n$" "" CPACK_PACKAGE_DESCRIPTION "${long_description}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

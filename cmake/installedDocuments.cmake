@@ -13,8 +13,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # The maintainer of the source package, for the package of cpack too.
 file(STRINGS ${PROJECT_SOURCE_DIR}/debian/control maintainer_line REGEX "^Maintainer: " LIMIT_COUNT 1)
 string(REGEX REPLACE "^Maintainer: " "" maintainer "${maintainer_line}")
-set(TARSK_PACKAGE_MAINTAINER "${maintainer}"
-  CACHE STRING "Maintainer line of the Debian package that cpack makes")
+set(TARSK_PACKAGE_MAINTAINER "${maintainer}")
 
 find_program(TARSK_GZIP gzip)
 set(documents ${CMAKE_CURRENT_BINARY_DIR}/documents)
