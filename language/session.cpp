@@ -160,24 +160,6 @@ bool Variable::isStale() const noexcept
     return tarsk::isStale(slot_->second);
 }
 
-std::vector<std::string_view> Variable::references() const
-{
-    std::vector<std::string_view> names;
-    for (const std::string& reference : slot_->second.references) {
-        const StoredVariable* stored = table_->slot(reference);
-        names.push_back(stored != nullptr ? std::string_view(stored->first) : reference);
-    }
-    return names;
-}
-
-std::vector<Variable> Variable::readers() const
-{
-    std::vector<Variable> readers;
-    for (const StoredVariable* reader : slot_->second.readers)
-        readers.push_back(Variable(*table_, *reader));
-    return readers;
-}
-
 bool Variable::before(const Variable& other) const noexcept
 {
     return compareNames(slot_->first, other.slot_->first) < 0;

@@ -52,10 +52,22 @@ public:
     // Whether its value was computed from a value that is stale or out of date, as a
     // pass of propagation that did not reach everything leaves it.
     bool isStale() const noexcept;
-    // The names its formula reads, each as the session keeps it.
-    std::vector<std::string_view> references() const;
-    // The variables whose formulas read it, in the session's order of names.
-    std::vector<Variable> readers() const;
+    // Calls visit with each name its formula reads, as the session keeps it.
+    template <class Visit>
+    void forEachReference(Visit visit) const
+    {
+        for (const std::string& reference : slot_->second.references) {
+            const StoredVariable* stored = table_->slot(reference);
+            visit(stored != nullptr ? std::string_view(stored->first) : std::string_view(reference));
+        }
+    }
+    // Calls visit with each variable whose formula reads it, in the order of names.
+    template <class Visit>
+    void forEachReader(Visit visit) const
+    {
+        for (const StoredVariable* reader : slot_->second.readers)
+            visit(Variable(*table_, *reader));
+    }
 
     // Whether this one comes before other in the order of names (letter case aside).
     bool before(const Variable& other) const noexcept;

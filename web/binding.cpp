@@ -46,18 +46,24 @@ void writeJsonString(tarsk::TextOutput& json, std::string_view text)
     json << '"';
 }
 
-template <class Names, class NameOf>
-void writeJsonNames(tarsk::TextOutput& json, const Names& names, NameOf nameOf)
-{
-    json << '[';
-    const char* separator = "";
-    for (const auto& name : names) {
-        json << separator;
-        writeJsonString(json, nameOf(name));
-        separator = ",";
+// A JSON array of names, written one name at a time between open and close.
+class JsonNames {
+public:
+    explicit JsonNames(tarsk::TextOutput& json) : json_(json) { json_ << '['; }
+
+    void operator()(std::string_view name)
+    {
+        json_ << separator_;
+        writeJsonString(json_, name);
+        separator_ = ",";
     }
-    json << ']';
-}
+
+    void close() { json_ << ']'; }
+
+private:
+    tarsk::TextOutput& json_;
+    const char* separator_ = "";
+};
 
 // A row of the sheet: [name, value as printed, formula, whether it is stale].
 void writeJsonRow(tarsk::TextOutput& json, const tarsk::Variable& variable)
@@ -498,10 +504,13 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_variable()
     writeJsonRow(json, *variable);
     json << ",\"references\":";
     // Each name as the table keeps it, which may differ in letter case from the formula.
-    writeJsonNames(json, variable->references(), [](std::string_view name) { return name; });
+    JsonNames references(json);
+    variable->forEachReference([&](std::string_view name) { references(name); });
+    references.close();
     json << ",\"readers\":";
-    writeJsonNames(json, variable->readers(),
-                   [](const tarsk::Variable& reader) { return reader.name(); });
+    JsonNames readers(json);
+    variable->forEachReader([&](const tarsk::Variable& reader) { readers(reader.name()); });
+    readers.close();
     json << '}';
     return finish(json);
 }
@@ -520,9 +529,10 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_complete(std::size_t limit)
     json << ",\"count\":";
     writeJsonNumber(json, names.size());
     json << ",\"names\":";
-    const std::vector<std::string> shown(names.begin(),
-                                         names.begin() + std::min(limit, names.size()));
-    writeJsonNames(json, shown, [](const std::string& n) -> std::string_view { return n; });
+    JsonNames shown(json);
+    for (std::size_t i = 0; i < std::min(limit, names.size()); ++i)
+        shown(names[i]);
+    shown.close();
     json << ",\"common\":";
     writeJsonString(json, tarsk::commonNamePrefix(names));
     json << '}';

@@ -185,11 +185,15 @@ TEST(Session, VariablesAreReadThroughThePublicView)
     EXPECT_EQ(total->formula(), "Total = Price*qty");
     EXPECT_EQ(total->value(), 0.0);
     EXPECT_FALSE(total->isStale());
-    EXPECT_EQ(total->references(), (std::vector<std::string_view>{"Price", "qty"}));
+    std::vector<std::string_view> references;
+    total->forEachReference([&](std::string_view name) { references.push_back(name); });
+    EXPECT_EQ(references, (std::vector<std::string_view>{"Price", "qty"}));
     const std::optional<Variable> price = session.find("price");
     ASSERT_TRUE(price);
     EXPECT_EQ(price->formula(), "price=2");
-    EXPECT_EQ(price->readers(), std::vector<Variable>{*total});
+    std::vector<Variable> readers;
+    price->forEachReader([&](const Variable& reader) { readers.push_back(reader); });
+    EXPECT_EQ(readers, std::vector<Variable>{*total});
     EXPECT_TRUE(price->before(*total));
     std::vector<std::string_view> order;
     session.forEachVariable([&](const Variable& variable) { order.push_back(variable.name()); });
