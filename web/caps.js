@@ -21,12 +21,15 @@ function refusal(kind, limit) {
 }
 
 // Counts the lines of text as it arrives in pieces of bytes, and says as soon as it
-// passes a bound. A last line without a line feed counts too.
+// passes a bound. A last line without a line feed counts too. Without longLines, a line
+// longer than maxLineBytes passes none (a paste's, which the engine reports as a typed
+// one's).
 export class LineCounter {
-  constructor() {
+  constructor({ longLines = false } = {}) {
     this.bytes = 0;
     this.lines = 0;
     this.lineBytes = 0;
+    this.longestLine = longLines ? Infinity : maxLineBytes;
   }
 
   // Takes the next piece; returns null, or what it passed ({kind, limit, reason}).
@@ -36,7 +39,7 @@ export class LineCounter {
     this.bytes += piece.length;
     let start = 0;
     for (let at = piece.indexOf(newline); at >= 0; at = piece.indexOf(newline, at + 1)) {
-      if (this.lineBytes + at - start > maxLineBytes)
+      if (this.lineBytes + at - start > this.longestLine)
         return refusal('line', maxLineBytes);
       this.lineBytes = 0;
       start = at + 1;
@@ -44,7 +47,7 @@ export class LineCounter {
         return refusal('lines', maxLines);
     }
     this.lineBytes += piece.length - start;
-    if (this.lineBytes > maxLineBytes)
+    if (this.lineBytes > this.longestLine)
       return refusal('line', maxLineBytes);
     if (this.lineBytes > 0 && this.lines + 1 > maxLines)
       return refusal('lines', maxLines);
@@ -90,10 +93,12 @@ function join(pieces, size) {
   return bytes;
 }
 
-// The same bounds over text already in memory (a paste): null, or what it passes.
-export function checkText(text) {
+// The same bounds over text already in memory: null, or what it passes. A paste
+// (longLines) may hold lines too long to evaluate, which the engine reports as it does
+// for a typed one.
+export function checkText(text, { longLines = false } = {}) {
   // Each UTF-16 unit is at least one byte of UTF-8: a text that long is refused unread.
   if (text.length > maxBytes)
     return refusal('bytes', maxBytes);
-  return new LineCounter().add(new TextEncoder().encode(text));
+  return new LineCounter({ longLines }).add(new TextEncoder().encode(text));
 }

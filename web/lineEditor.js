@@ -3,13 +3,18 @@
 // by one. The names come from the engine's table; the editor only places them. Lines
 // enter the history as they are evaluated (remember), so a line that a stop left out
 // never does. A question mark typed into an empty line asks for help instead: no
-// statement begins with one.
+// statement begins with one. A paste beyond the bounds of outside input (web/caps.js)
+// evaluates nothing and leaves the line as it was.
+import { checkText } from './caps.js';
+
 export class LineEditor {
   // submit(text) evaluates the lines of text, which line feeds separate; complete(text) resolves with the engine's completion
   // of the word that ends text ({start, count, names, common}, names the first few of
-  // count); showCompletions(names, count) lists the candidates; help() shows the keys.
-  constructor(input, { submit, complete, showCompletions, help }) {
+  // count); showCompletions(names, count) lists the candidates; help() shows the keys;
+  // refused(bound) is told of a paste that passed a bound ({kind, limit, reason}).
+  constructor(input, { submit, complete, showCompletions, help, refused }) {
     this.input = input;
+    this.refused = refused;
     this.submit = submit;
     this.complete = complete;
     this.showCompletions = showCompletions;
@@ -113,6 +118,11 @@ export class LineEditor {
     event.preventDefault();
     const value = this.input.value;
     const combined = value.slice(0, this.input.selectionStart) + text + value.slice(this.input.selectionEnd);
+    const refused = checkText(combined, { longLines: true });
+    if (refused) {
+      this.refused(refused);
+      return;
+    }
     const end = combined.lastIndexOf('\n');
     this.input.value = combined.slice(end + 1);
     this.evaluate(combined.slice(0, end));

@@ -433,6 +433,7 @@ const editor = new LineEditor($('line'), {
   complete: (text) => engine.complete(text, completionsShown),
   showCompletions,
   help: () => $('help').showModal(),
+  refused: ({ reason }) => sayFailure(`This paste was refused: it holds ${reason}, more than a session of this page holds. Nothing of it was evaluated.`),
 });
 
 // What stopped the run under way, as a message names it.

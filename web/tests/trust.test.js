@@ -90,6 +90,25 @@ test('a link beyond what a session holds is refused as it inflates: said, nothin
   await context.close();
 });
 
+test('a paste beyond what a session holds is refused: said, nothing evaluated, the line as it was', async () => {
+  const page = await open();
+  await type(page, 'mine=1');
+  const shown = await transcript(page);
+  await page.locator('#line').fill('kept');
+  await paste(page, '1\n'.repeat(1000001));
+  assert.equal(await status(page),
+    'This paste was refused: it holds more than 1,000,000 lines, more than a session of this page holds. Nothing of it was evaluated.');
+  await idle(page);
+  assert.equal(await transcript(page), shown);
+  assert.equal(await page.locator('#line').inputValue(), 'kept');
+  // A pasted line too long to evaluate is the engine's to report, as a typed one is.
+  await page.locator('#line').fill('');
+  await paste(page, `${'1'.repeat(1048)}\n`);
+  await idle(page);
+  assert.match(await transcript(page), /111\.\. line too long \(more than 1047 characters\)\n\n$/);
+  await page.close();
+});
+
 test('links never remove a session of the user\'s: the rule is stated, and the page asks before it removes one', async () => {
   const context = await fixture.browser.newContext();
   const page = await open({}, '', context);
