@@ -116,6 +116,14 @@ public:
     // How many times it stopped the child so far.
     int stops() const { return stops_; }
 
+    // Returns once the throttle has stopped the child for the first time: from then on
+    // the child runs only in the throttle's periods, whatever it is given to do.
+    void waitForTheFirstStop() const
+    {
+        while (stops_ == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+
     // Leaves the child running.
     void stop()
     {
@@ -222,9 +230,11 @@ TEST(KillWhileBusy, EarlyResultArrivesBeforeTheKill)
 {
     if (processorTime(::getpid()) < 0)
         GTEST_SKIP() << "no processor time per process in /proc";
+    const std::string input = slowSession();
+    // In a pipe that holds it, written while the program is stopped.
+    ASSERT_LT(input.size(), 64u * 1024) << "one read must take the whole input";
     tarskTest::ProgramSetup setup;
-    setup.input = slowSession();
-    ASSERT_LT(setup.input.size(), 64u * 1024) << "one read must take the whole input";
+    setup.feedInput = true;
     setup.readOutput = true;
     // Below the test in priority, so that the throttle stops it on time.
     setup.niceness = 10;
@@ -232,7 +242,12 @@ TEST(KillWhileBusy, EarlyResultArrivesBeforeTheKill)
     const pid_t child = program.pid();
     const int output = program.output();
 
+    // Given before the first stop, the input could be evaluated all at once while the
+    // throttle's thread waits to be scheduled.
     Throttle throttle(child);
+    throttle.waitForTheFirstStop();
+    writeAll(program.input(), input);
+    program.closeInput();
     std::string received;
     readUntil(output, earlyResult, received);
     const bool lastSeenWithEarly = received.find(lastResult) != std::string::npos;
@@ -271,7 +286,9 @@ TEST(KillWhileBusy, EarlyResultArrivesWhileOneLongLineIsEvaluated)
     if (ready) {
         // tarsk flushed before it waited for the long line, so what it writes from now
         // on is new. One write: a single read takes the three lines.
+        // As for the input above.
         Throttle throttle(child);
+        throttle.waitForTheFirstStop();
         writeAll(input, longLine);
         if (readUntil(output, earlyResult, early))
             readWhatIsThere(output, early);
