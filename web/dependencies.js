@@ -7,7 +7,8 @@
 // A column of more than columnLimit names draws its first ones and a box "and N more";
 // the lists below the drawing hold every name. Arrows run from a name to the formula that
 // reads it, each ending at a point of its own on the reader's box.
-const svg = 'http://www.w3.org/2000/svg';
+import { sizePicture, svgElement } from './drawing.js';
+
 const columnLimit = 12;
 // The whole view stops after this many variables on each side.
 const reachLimit = 1000;
@@ -18,15 +19,6 @@ const gap = 8;
 // Room on a box's edge for each arrow that ends or starts there.
 const arrowSlot = 7;
 
-function svgElement(name, attributes, text) {
-  const element = document.createElementNS(svg, name);
-  for (const [key, value] of Object.entries(attributes))
-    element.setAttribute(key, value);
-  if (text !== undefined)
-    element.textContent = text;
-  return element;
-}
-
 function shortened(name) {
   return name.length > 10 ? name.slice(0, 9) + '\u2026' : name;
 }
@@ -36,7 +28,7 @@ const key = (name) => name.toLowerCase();
 
 // The variables that start reaches by side ('references' or 'readers'), level by level
 // of distance, each once: {levels: [[variable]], more}, more when reachLimit cut it short.
-async function reach(start, side, lookup) {
+export async function reach(start, side, lookup) {
   const seen = new Set([key(start.name)]);
   const levels = [];
   let frontier = [start];
@@ -156,9 +148,7 @@ function draw(picture, columns, cyclic, selected) {
     }
   });
   const width = gap * 2 + (layout.length - 1) * columnStep + nodeWidth;
-  picture.setAttribute('viewBox', `0 0 ${width} ${height}`);
-  picture.setAttribute('width', width);
-  picture.setAttribute('height', height);
+  sizePicture(picture, width, height);
   const marker = svgElement('marker', { id: 'arrow-head', viewBox: '0 0 8 8', refX: 8, refY: 4,
     markerWidth: 6, markerHeight: 6, orient: 'auto-start-reverse' });
   marker.append(svgElement('path', { d: 'M0,0 L8,4 L0,8 z' }));
@@ -205,11 +195,13 @@ function drawBox(box, selected, cyclic) {
 }
 
 export class DependencyView {
-  // lookup(name) resolves with {name, value, references, readers} of a stored variable,
-  // or with undefined.
-  constructor(section, lookup) {
+  // lookup(name) resolves with {name, value, formula, references, readers} of a stored
+  // variable, or with undefined; shown(variable, lookup) is told of the variable shown,
+  // or of null.
+  constructor(section, lookup, shown) {
     this.section = section;
     this.lookup = lookup;
+    this.shown = shown;
     this.whole = section.querySelector('.whole');
     this.name = null;
     this.whole.addEventListener('change', () => this.show(this.name));
@@ -222,6 +214,7 @@ export class DependencyView {
     if (name !== this.name)
       return;
     this.section.hidden = !variable;
+    this.shown(variable ?? null, this.lookup);
     if (!variable)
       return;
     const whole = this.whole.checked;

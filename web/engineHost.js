@@ -190,8 +190,30 @@ export class EngineHost {
     return (await this.instance).newSession();
   }
 
-  fail() {
-    this.broken = true;
+  // For each of values, in a session of its own of the same instance: lines, then
+  // input=value, as if typed after them. onPoint gets {input, output}, their values as
+  // printed, and stops the sweep by returning false. Rejects when the instance is being
+  // replaced, and with trapped set when it trapped, which leaves it broken.
+  async sweep(lines, input, output, values, onPoint) {
+    const text = lines.map((line) => line + '\n').join('');
+    const valueOf = (side, name) => side.variable(encoder.encode(name))?.row[1];
+    for (const value of values) {
+      const side = await this.sideSession();
+      if (!side)
+        throw new Error('the engine is being replaced');
+      let point;
+      try {
+        side.run(encoder.encode(`${text}${input}=${value}\n`), false);
+        point = { input: valueOf(side, input), output: valueOf(side, output) };
+        side.dispose();
+      } catch (error) {
+        this.broken = true;
+        throw trap(error);
+      }
+      if (!onPoint(point))
+        return;
+      await yieldToPage();
+    }
   }
 
   // Evaluates the lines of text (line feeds separate them) in order, after the runs

@@ -15,6 +15,7 @@ import { Sheet } from './sheet.js';
 import { Steps } from './steps.js';
 import { isLink, linkFor, linesFile, longestLink, readLink } from './share.js';
 import { Transcript } from './transcript.js';
+import { WhatIf } from './whatIf.js';
 
 // Runs this long show their progress and the Stop button.
 const progressFrom = 1000;
@@ -27,9 +28,21 @@ const tabKey = 'tarsk-session';
 const $ = (id) => document.getElementById(id);
 const engine = new EngineHost();
 const transcript = new Transcript($('transcript'));
+// The what-if plot, computed in sessions of its own of the same engine. A trap there
+// leaves the engine unfit for the page's session too: it is replaced as after any trap.
+const whatIf = new WhatIf(document.querySelector('#relations .what-if'), {
+  compute: (input, output, values, onPoint) => engine.sweep(transcript.lines, input, output, values, onPoint)
+    .catch((error) => {
+      if (error.trapped)
+        recover(Object.assign(error, { during: 'the what-if plot was not drawn.' }), true);
+      throw error;
+    }),
+  save: (blob, name) => offer(blob, name),
+});
 const sheet = new Sheet($('sheet'), $('sheet-summary'), $('relations'),
   { variable: (name) => engine.variable(name), place: () => engine.placement(), edit: (line) => editor.evaluate(line),
-    find: $('sheet-find'), result: $('sheet-find-result') });
+    find: $('sheet-find'), result: $('sheet-find-result'),
+    shown: (variable, lookup) => whatIf.show(variable, lookup) });
 // Each message appears next to what it is about: runs below the line, links beside the
 // link, sessions beside the buttons that start them.
 const status = $('status');
@@ -343,7 +356,7 @@ async function recover(failure, store) {
       return;
     const count = lines.length + evaluated.length;
     const before = failure.abandoned?.length > 0 ? ` ${abandonedLines(failure.abandoned, failure.total)}` : '';
-    sayFailure(`${engineReplaced(reason, replayed, count)} ${notEvaluated(failure)}${before}`);
+    sayFailure(`${engineReplaced(reason, replayed, count)} ${failure.during ?? notEvaluated(failure)}${before}`);
   } finally {
     recovering = false;
   }

@@ -54,8 +54,9 @@ export class Sheet {
   // variable(name) resolves with the engine's {row, references, readers} of a variable;
   // place() gives the engine's placement of the rows that entered since it last gave it;
   // edit(line) evaluates an edited formula as a typed line; find is the field of Go to
-  // variable, result where it says what it found.
-  constructor(table, summary, relations, { variable, place, edit, find, result }) {
+  // variable, result where it says what it found; shown(variable, lookup) is told of the
+  // variable whose dependencies are shown.
+  constructor(table, summary, relations, { variable, place, edit, find, result, shown }) {
     this.table = table;
     this.edit = edit;
     this.place = place;
@@ -67,9 +68,9 @@ export class Sheet {
     // The engine's answer, in the view's terms: {name, value, references, readers}.
     this.dependencies = new DependencyView(relations, async (name) => {
       const found = await variable(name);
-      return found ? { name: found.row[NAME], value: found.row[VALUE], references: found.references,
-        readers: found.readers } : undefined;
-    });
+      return found ? { name: found.row[NAME], value: found.row[VALUE], formula: found.row[FORMULA],
+        references: found.references, readers: found.readers } : undefined;
+    }, shown);
     this.above = spacer();
     this.below = spacer();
     this.rowHeight = 0;
@@ -361,7 +362,7 @@ export class Sheet {
       const top = head + index * height;
       const view = this.scroller.clientHeight;
       if (top < this.scroller.scrollTop + head || top + height > this.scroller.scrollTop + view)
-        this.scroller.scrollTop = Math.max(0, top - head - (view - head - height) / 2);
+        this.scroller.scrollTop = Math.min(this.scroller.scrollHeight - view, Math.max(0, top - head - (view - head - height) / 2));
       this.draw(name);
       if (Math.abs((this.rowHeight || 28) - height) < 0.01)
         break;

@@ -6,9 +6,9 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
-  banner, downloaded, idle, paste, ready, relationsOf, rowOf, sessionText, shareLink, transcript, type, withBrowser,
+  banner, downloaded, idle, pageDir, paste, ready, relationsOf, rowOf, sessionText, shareLink, transcript, type, withBrowser,
 } from './harness.js';
 import { axeViolations, boundaryFailures, inView } from './screen.js';
 
@@ -454,6 +454,95 @@ test('a session can be named: in the list, and in the names of its downloads', a
   await rename('Loan plan', '');
   assert.deepEqual(await page.locator('#session-list .open').allTextContents(), ['What/if: "rates"', 'loan=1000']);
   await context.close();
+});
+
+// What typing input=value after lines gives for output, by the engine's own module.
+async function typedGives(lines, input, output, values) {
+  const { createEngine } = await import(pathToFileURL(join(pageDir, 'tarsk.mjs')));
+  const engine = await createEngine();
+  return values.map((value) => {
+    const session = engine.newSession();
+    session.run(lines + `${input}=${value}\n`);
+    const found = session.variables().find((variable) => variable.name === output);
+    session.dispose();
+    // As the page shows it: printed with 16 significant digits.
+    return Number(found.value.toPrecision(16));
+  });
+}
+
+const plotOpen = (page) => page.locator('#relations .what-if > summary').click();
+const plotted = (page, text) => page.waitForFunction((wanted) =>
+  document.querySelector('#relations .plot-status').textContent.startsWith(wanted), text);
+
+test('the what-if plot: the output over a range of an input, as typing it would give, budget included', async () => {
+  const page = await open({ acceptDownloads: true });
+  // a12 is beyond the budget of a0's ten passes: typing a0=v leaves it as it was.
+  const lines = 'principal=1000\nrate=0.05\nyears=10\ntotal=principal*(1+rate)^years\n' +
+    'a0=1\n' + Array.from({ length: 12 }, (_, i) => `a${i + 1}=a${i}*2`).join('\n') + '\n';
+  await paste(page, lines);
+  await idle(page);
+  const before = { text: await sessionText(page), sheet: await page.locator('#sheet tbody').textContent() };
+  await rowOf(page, 'total').locator('button').click();
+  await relationsOf(page, 'total');
+  await plotOpen(page);
+  await plotted(page, 'total against principal, 101 points from 0 to 2000');
+  // The inputs are the numbers upstream, principal first; the user's session untouched.
+  assert.deepEqual(await page.locator('#relations .what-if .input option').allTextContents(), ['principal', 'rate', 'years']);
+  await page.locator('#relations .what-if .input').selectOption('rate');
+  await plotted(page, 'total against rate, 101 points from 0 to 0.1');
+  const table = async () => page.locator('#relations .points-table tbody tr').evaluateAll((rows) =>
+    rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
+  let points = await table();
+  assert.equal(points.length, 101);
+  // The points are spread as the page spreads them; the table shows them as printed.
+  const spread = (from, to, count) => Array.from({ length: count }, (_, i) => from + (to - from) * i / (count - 1));
+  const rates = spread(0, 0.1, 101);
+  assert.deepEqual(points.map(([input]) => Number(input)), rates.map((rate) => Number(rate.toPrecision(16))));
+  assert.deepEqual(points.map(([, output]) => Number(output)), await typedGives(lines, 'rate', 'total', rates));
+  assert.deepEqual({ text: await sessionText(page), sheet: await page.locator('#sheet tbody').textContent() }, before);
+  // Axes with numbers; the point under the pointer named, and the one Left and Right choose.
+  const labels = await page.locator('#relations .plot text').allTextContents();
+  for (const expected of ['0', '0.04', '0.1', 'rate', 'total'])
+    assert.ok(labels.includes(expected), `${expected} in ${labels}`);
+  const box = await page.locator('#relations .plot').boundingBox();
+  await page.locator('#relations .plot').hover({ position: { x: box.width - 14 * box.width / 380, y: box.height / 2 } });
+  assert.equal(await page.locator('#relations .readout').textContent(), `rate = 0.1: total = ${points[100][1]}`);
+  await page.locator('#relations .plot-area').focus();
+  await page.keyboard.press('Home');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.locator('#relations .readout').textContent(), `rate = ${points[1][0]}: total = ${points[1][1]}`);
+  // The range set by hand, with more points.
+  await page.locator('#relations .what-if .from').fill('0.01');
+  await page.locator('#relations .what-if .to').fill('0.02');
+  await page.locator('#relations .what-if .points').fill('201');
+  await page.locator('#relations .what-if .points').press('Enter');
+  await plotted(page, 'total against rate, 201 points from 0.01 to 0.02');
+  points = await table();
+  assert.equal(points.length, 201);
+  assert.equal(points[200][0], '0.02');
+  // The picture in a file, in the page's colours and with its numbers.
+  const svg = (await downloaded(page, '#relations .save-svg')).toString();
+  assert.match(svg, /^<svg [^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+  assert.match(svg, /stroke:rgb\(/);
+  assert.match(svg, />0\.012</);
+  assert.doesNotMatch(svg, /fill="rgba\(0, 0, 0, 0\)"/);
+  // Drawn with the same hand as the dependency picture.
+  const fonts = await page.evaluate(() => ['.graph text', '.plot text'].map((selector) =>
+    getComputedStyle(document.querySelector(`#relations ${selector}`)).font));
+  assert.equal(fonts[0], fonts[1]);
+  // The budget: a12, past a0's ten passes, keeps its value whatever a0 is; a10 follows.
+  for (const [output, flat] of [['a12', true], ['a10', false]]) {
+    await rowOf(page, output).locator('button').click();
+    await relationsOf(page, output);
+    // The count of points set before stays; the range is the new input's.
+    await plotted(page, `${output} against a0, 201 points from 0 to 2`);
+    points = await table();
+    const values = spread(0, 2, 201);
+    assert.deepEqual(points.map(([, value]) => Number(value)), await typedGives(lines, 'a0', output, values));
+    assert.equal(new Set(points.map(([, value]) => value)).size === 1, flat, output);
+  }
+  assert.deepEqual(await axeViolations(page), []);
+  await page.close();
 });
 
 test('no console error, no page error', () => {
