@@ -70,7 +70,8 @@ inline bool matchAnyOf(Cursor cursor, int c1, int c2 = -1, int c3 = -1, int c4 =
 // Consumes a run of blanks (space, carriage return, vertical tab, tab); always true.
 inline bool skipSpace(Cursor cursor, tarskParser*)
 {
-    while (matchAnyOf(cursor, ' ', '\r', '\v', '\t'))
+    // No blank lies above ' ': most bytes are told apart by one comparison.
+    while (primitive::byteAt(cursor) <= ' ' && matchAnyOf(cursor, ' ', '\r', '\v', '\t'))
         ;
     return true;
 }

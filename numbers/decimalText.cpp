@@ -1,5 +1,7 @@
 #include "numbers/decimalText.h"
 
+#include "numbers/quickDecimal.h"
+
 #ifdef TARSK_PORTABLE_DECIMAL
 #include "numbers/exactDecimal.h"
 #else
@@ -10,21 +12,23 @@
 
 namespace tarsk {
 
+namespace {
+
 #ifdef TARSK_PORTABLE_DECIMAL
 
-double readDecimal(const char* first, const char* last)
+double readOtherwise(const char* first, const char* last)
 {
     return readDecimalExactly(first, last);
 }
 
-char* writeDecimal(char* first, double value, int precision)
+char* writeOtherwise(char* first, double value, int precision)
 {
     return writeDecimalExactly(first, value, precision);
 }
 
 #else
 
-double readDecimal(const char* first, const char* last)
+double readOtherwise(const char* first, const char* last)
 {
     double result = 0.0;
     const auto converted = std::from_chars(first, last, result);
@@ -38,12 +42,28 @@ double readDecimal(const char* first, const char* last)
     return result;
 }
 
-char* writeDecimal(char* first, double value, int precision)
+char* writeOtherwise(char* first, double value, int precision)
 {
     return std::to_chars(first, first + decimalRoom, value, std::chars_format::general, precision)
         .ptr;
 }
 
 #endif
+
+} // namespace
+
+// Not inlined: the grammar's recursive rules call it, and its frame would widen theirs,
+// which the depth of brackets multiplies.
+[[gnu::noinline]] double readDecimal(const char* first, const char* last)
+{
+    double value = 0.0;
+    return readDecimalQuickly(first, last, value) ? value : readOtherwise(first, last);
+}
+
+char* writeDecimal(char* first, double value, int precision)
+{
+    char* const end = writeDecimalQuickly(first, value, precision);
+    return end != nullptr ? end : writeOtherwise(first, value, precision);
+}
 
 } // namespace tarsk

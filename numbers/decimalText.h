@@ -1,8 +1,9 @@
 // Conversions between doubles and decimal text, the same bytes on every platform.
 //
-// Where the standard library converts doubles with std::from_chars and std::to_chars
-// (found when the build is configured), they are used; otherwise the exact conversions
-// of exactDecimal.h. Both round correctly and ignore the locale the program has set, so
+// Most literals and values take the quick conversions of quickDecimal.h. The others take
+// std::from_chars and std::to_chars where the standard library has them for double
+// (found when the build is configured), otherwise the exact conversions of
+// exactDecimal.h. All round correctly and ignore the locale the program has set, so
 // the decimal point is always a full stop.
 #pragma once
 

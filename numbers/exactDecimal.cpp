@@ -1,11 +1,11 @@
 #include "numbers/exactDecimal.h"
 
+#include "numbers/generalNotation.h"
 #include "numbers/ieeeDouble.h"
 #include "numbers/natural.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 namespace tarsk {
 
@@ -182,40 +182,6 @@ char* writeWord(char* out, const char* text)
 {
     while (*text != '\0')
         *out++ = *text++;
-    return out;
-}
-
-// Writes count significant digits, the first worth 10^exponent, as "%.*g" does with
-// precision digits: scientific notation for an exponent below -4 or from precision on.
-char* writeGeneral(char* out, const char* digits, int count, int exponent, int precision)
-{
-    if (exponent < -4 || exponent >= precision) {
-        *out++ = digits[0];
-        if (count > 1) {
-            *out++ = '.';
-            out = std::copy(digits + 1, digits + count, out);
-        }
-        *out++ = 'e';
-        *out++ = exponent < 0 ? '-' : '+';
-        const int magnitude = std::abs(exponent);
-        if (magnitude >= 100)
-            *out++ = static_cast<char>('0' + magnitude / 100);
-        *out++ = static_cast<char>('0' + magnitude / 10 % 10);
-        *out++ = static_cast<char>('0' + magnitude % 10);
-        return out;
-    }
-    if (exponent < 0) {
-        *out++ = '0';
-        *out++ = '.';
-        out = std::fill_n(out, -exponent - 1, '0');
-        return std::copy(digits, digits + count, out);
-    }
-    for (int i = 0; i <= exponent; ++i)
-        *out++ = i < count ? digits[i] : '0';
-    if (count > exponent + 1) {
-        *out++ = '.';
-        out = std::copy(digits + exponent + 1, digits + count, out);
-    }
     return out;
 }
 

@@ -1,0 +1,382 @@
+#include "numbers/quickDecimal.h"
+
+#include "numbers/generalNotation.h"
+#include "numbers/ieeeDouble.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace tarsk {
+
+namespace {
+
+constexpr std::uint64_t fractionMask = (std::uint64_t{1} << 52) - 1;
+constexpr std::uint64_t hiddenBit = std::uint64_t{1} << 52;
+
+// The largest power of five below 2^64 is 5^27.
+constexpr int largestPowerOfFive = 27;
+
+constexpr std::array<std::uint64_t, largestPowerOfFive + 1> powersOfFive = [] {
+    std::array<std::uint64_t, largestPowerOfFive + 1> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i)
+        powers[i] = powers[i - 1] * 5;
+    return powers;
+}();
+
+std::uint64_t powerOfTen(int exponent)
+{
+    return powersOfFive[static_cast<std::size_t>(exponent)] << exponent;
+}
+
+// ---- Reading -----------------------------------------------------------------------
+
+bool isDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// The eight bytes at text as a whole number, the first byte the lowest.
+std::uint64_t eightBytes(const char* text)
+{
+    std::uint64_t bytes;
+    std::memcpy(&bytes, text, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    return bytes;
+}
+
+// True when the eight bytes are all digits.
+bool eightDigits(std::uint64_t bytes)
+{
+    constexpr std::uint64_t high = 0xf0f0f0f0f0f0f0f0;
+    constexpr std::uint64_t zeros = 0x3030303030303030;
+    return (bytes & high) == zeros && ((bytes + 0x0606060606060606) & high) == zeros;
+}
+
+// The value of eight digits, the first the most significant: pairs, then groups of four,
+// then the whole, each step one multiply.
+std::uint64_t valueOfEight(std::uint64_t bytes)
+{
+    bytes -= 0x3030303030303030;
+    bytes = bytes * 10 + (bytes >> 8);
+    constexpr std::uint64_t pairs = 0x000000ff000000ff;
+    return ((bytes & pairs) * (100 + (std::uint64_t{1000000} << 32)) +
+            ((bytes >> 16) & pairs) * (1 + (std::uint64_t{10000} << 32))) >> 32;
+}
+
+// The first 19 significant digits of a literal as one whole number and the power of ten
+// it is worth; dropped tells whether a nonzero digit came after them.
+struct Head {
+    std::uint64_t digits = 0;
+    int exponent = 0;
+    int count = 0;
+    bool dropped = false;
+
+    // Takes the digits from cursor on, each worth a tenth of the one before it, the last
+    // worth 10^(exponent + shift) where shift is 0 before the point and -1 after it.
+    const char* take(const char* cursor, const char* last, int shift)
+    {
+        if (count == 0) {
+            for (; cursor != last && *cursor == '0'; ++cursor)
+                exponent += shift;
+        }
+        for (; count <= 11 && last - cursor >= 8; cursor += 8, count += 8) {
+            const std::uint64_t bytes = eightBytes(cursor);
+            if (!eightDigits(bytes))
+                break;
+            digits = digits * 100000000 + valueOfEight(bytes);
+            exponent += 8 * shift;
+        }
+        for (; cursor != last && isDigit(*cursor); ++cursor) {
+            const auto digit = static_cast<std::uint64_t>(*cursor - '0');
+            if (count < 19) {
+                digits = digits * 10 + digit;
+                ++count;
+                exponent += shift;
+            } else {
+                exponent += shift + 1;
+                dropped = dropped || digit != 0;
+            }
+        }
+        return cursor;
+    }
+};
+
+// An exponent this large in magnitude makes every literal of 63 characters infinite or
+// zero; capping it keeps the sum from overflowing.
+constexpr int exponentCap = 100000;
+
+Head readHead(const char* cursor, const char* last)
+{
+    Head head;
+    cursor = head.take(cursor, last, 0);
+    if (cursor != last && *cursor == '.')
+        cursor = head.take(cursor + 1, last, -1);
+    if (cursor == last)
+        return head;
+    ++cursor; // the exponent mark
+    const bool negative = *cursor == '-';
+    cursor += *cursor == '+' || *cursor == '-' ? 1 : 0;
+    int written = 0;
+    for (; cursor != last; ++cursor)
+        written = std::min(written * 10 + (*cursor - '0'), exponentCap);
+    head.exponent += negative ? -written : written;
+    return head;
+}
+
+// Both the whole number and its power of ten are doubles: one operation rounds.
+bool withinOneOperation(std::uint64_t digits, int exponent)
+{
+    return roundsOnce && digits <= std::uint64_t{1} << 53 && exponent >= -22 && exponent <= 22;
+}
+
+double inOneOperation(std::uint64_t digits, int exponent)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const auto value = static_cast<double>(digits);
+    return exponent >= 0 ? value * powers[exponent] : value / powers[-exponent];
+}
+
+#ifdef __SIZEOF_INT128__
+
+using Wide = unsigned __int128;
+
+int bitLength(Wide value)
+{
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    return high != 0 ? 128 - std::countl_zero(high)
+                     : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
+}
+
+// Stores at value the double nearest to (whole + part) * 2^scale, where part lies in
+// [0, 1) and is nonzero where inexact is true, and returns true; false where that double
+// is not a normal one. whole is not 0.
+bool roundToDouble(Wide whole, int scale, bool inexact, double& value)
+{
+    const int shift = bitLength(whole) - 53;
+    std::uint64_t top = 0;
+    if (shift <= 0) {
+        top = static_cast<std::uint64_t>(whole << -shift);
+    } else {
+        top = static_cast<std::uint64_t>(whole >> shift);
+        const Wide rest = whole - (Wide{top} << shift);
+        const Wide half = Wide{1} << (shift - 1);
+        if (rest > half || (rest == half && (inexact || (top & 1) != 0)))
+            ++top;
+    }
+    int exponent = shift + scale + 52;
+    if (top == hiddenBit << 1) {
+        top >>= 1;
+        ++exponent;
+    }
+    if (exponent < -1022 || exponent > 1023)
+        return false;
+    value = fromBits(static_cast<std::uint64_t>(exponent + 1023) << 52 | (top & fractionMask));
+    return true;
+}
+
+// digits * 10^exponent in whole numbers: a product that fits 128 bits, or a quotient by
+// 5^-exponent of the digits moved to the top of 128 bits, its remainder kept as
+// inexactness.
+bool inWholeNumbers(std::uint64_t digits, int exponent, double& value)
+{
+    if (exponent >= 0) {
+        if (exponent > 19)
+            return false;
+        const Wide product = Wide{digits} * powersOfFive[static_cast<std::size_t>(exponent)];
+        return roundToDouble(product, exponent, false, value);
+    }
+    if (exponent < -largestPowerOfFive)
+        return false;
+    const int lead = std::countl_zero(digits);
+    const Wide numerator = Wide{digits << lead} << 64;
+    const std::uint64_t divisor = powersOfFive[static_cast<std::size_t>(-exponent)];
+    const Wide quotient = numerator / divisor;
+    const bool inexact = numerator - quotient * divisor != 0;
+    return roundToDouble(quotient, exponent - 64 - lead, inexact, value);
+}
+
+#else
+
+bool inWholeNumbers(std::uint64_t, int, double&)
+{
+    return false;
+}
+
+#endif
+
+bool convert(std::uint64_t digits, int exponent, double& value)
+{
+    if (withinOneOperation(digits, exponent)) {
+        value = inOneOperation(digits, exponent);
+        return true;
+    }
+    return inWholeNumbers(digits, exponent, value);
+}
+
+// ---- Writing -----------------------------------------------------------------------
+
+// floor(x * 10^k) for a double x, and where the rest lies: its sign against one half,
+// and whether it is zero.
+struct Scaled {
+    std::uint64_t whole = 0;
+    int againstHalf = -1;
+    bool exact = true;
+};
+
+#ifdef __SIZEOF_INT128__
+
+// 5^exponent, for an exponent up to twice the largest in the table.
+Wide powerOfFive(int exponent)
+{
+    const int low = std::min(exponent, largestPowerOfFive);
+    return Wide{powersOfFive[static_cast<std::size_t>(low)]} *
+           powersOfFive[static_cast<std::size_t>(exponent - low)];
+}
+
+// Where rest lies against one half of divisor: -1 below, 0 on it, 1 above.
+int againstHalfOf(Wide rest, Wide divisor)
+{
+    const Wide other = divisor - rest;
+    return rest < other ? -1 : rest == other ? 0 : 1;
+}
+
+// significand * 2^q * 10^k, as the product significand * 5^k shifted by q + k, or the
+// quotient of the significand by 5^-k, either shifted by q + k; false where that leaves
+// 128 bits.
+bool scale(std::uint64_t significand, int q, int k, Scaled& scaled)
+{
+    const int shift = q + k;
+    if (k >= 0) {
+        // 5^32 < 2^75, and the significand has at most 53 bits.
+        if (k > 32)
+            return false;
+        const Wide product = Wide{significand} * powerOfFive(k);
+        if (shift >= 0) {
+            scaled.whole = static_cast<std::uint64_t>(product << shift);
+            return true;
+        }
+        if (shift <= -128)
+            return false;
+        const Wide whole = product >> -shift;
+        scaled.whole = static_cast<std::uint64_t>(whole);
+        const Wide rest = product - (whole << -shift);
+        scaled.againstHalf = againstHalfOf(rest, Wide{1} << -shift);
+        scaled.exact = rest == 0;
+        return true;
+    }
+    // 5^54 < 2^126; what is shifted stays below 2^127.
+    const Wide power = powerOfFive(-k);
+    if (-k > 2 * largestPowerOfFive || (shift >= 0 && shift > 74) ||
+        (shift < 0 && power >> (126 + shift) != 0))
+        return false;
+    const Wide numerator = shift >= 0 ? Wide{significand} << shift : Wide{significand};
+    const Wide divisor = shift >= 0 ? power : power << -shift;
+    const Wide whole = numerator / divisor;
+    const Wide rest = numerator - whole * divisor;
+    scaled.whole = static_cast<std::uint64_t>(whole);
+    scaled.againstHalf = againstHalfOf(rest, divisor);
+    scaled.exact = rest == 0;
+    return true;
+}
+
+#else
+
+bool scale(std::uint64_t, int, int, Scaled&)
+{
+    return false;
+}
+
+#endif
+
+// scaled at one digit less: the digit dropped joins the rest.
+void dropDigit(Scaled& scaled)
+{
+    const std::uint64_t digit = scaled.whole % 10;
+    scaled.whole /= 10;
+    scaled.againstHalf = digit < 5 ? -1 : digit > 5 || !scaled.exact ? 1 : 0;
+    scaled.exact = scaled.exact && digit == 0;
+}
+
+// "00" to "99".
+constexpr std::array<char, 200> digitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the count last digits of whole at out, two at a time from the end.
+void writeDigits(char* out, int count, std::uint64_t whole)
+{
+    for (; count >= 2; count -= 2, whole /= 100)
+        std::memcpy(out + count - 2, &digitPairs[2 * (whole % 100)], 2);
+    if (count == 1)
+        out[0] = static_cast<char>('0' + whole % 10);
+}
+
+} // namespace
+
+bool readDecimalQuickly(const char* first, const char* last, double& value)
+{
+    const Head head = readHead(first, last);
+    if (head.digits == 0) {
+        value = 0.0;
+        return true;
+    }
+    double low = 0.0;
+    if (!convert(head.digits, head.exponent, low))
+        return false;
+    // The literal lies between its head and the head one unit up: where both round to
+    // the same double, so does the literal.
+    double high = 0.0;
+    if (head.dropped && (!convert(head.digits + 1, head.exponent, high) || high != low))
+        return false;
+    value = low;
+    return true;
+}
+
+char* writeDecimalQuickly(char* out, double value, int precision)
+{
+    const std::uint64_t bits = bitsOf(value);
+    const std::uint64_t field = bits >> 52 & 0x7ff;
+    if (field == 0x7ff || (bits << 1) == 0 || precision < 1 || precision > 17)
+        return nullptr;
+    const std::uint64_t significand = field == 0 ? bits & fractionMask : (bits & fractionMask) | hiddenBit;
+    const int q = field == 0 ? -1074 : static_cast<int>(field) - 1075;
+    // value lies in [2^e2, 2^(e2 + 1)), so its decimal exponent is floor(e2 log10 2) or
+    // one more.
+    const int e2 = q + 63 - std::countl_zero(significand);
+    int exponent = e2 * 78913 >> 18;
+    Scaled scaled;
+    if (!scale(significand, q, precision - 1 - exponent, scaled))
+        return nullptr;
+    const std::uint64_t limit = powerOfTen(precision);
+    if (scaled.whole >= limit) {
+        dropDigit(scaled);
+        ++exponent;
+    }
+    if (scaled.againstHalf > 0 || (scaled.againstHalf == 0 && (scaled.whole & 1) != 0))
+        ++scaled.whole;
+    if (scaled.whole == limit) {
+        scaled.whole /= 10;
+        ++exponent;
+    }
+    char digits[17];
+    writeDigits(digits, precision, scaled.whole);
+    int count = precision;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    if (bits >> 63 != 0)
+        *out++ = '-';
+    return writeGeneral(out, digits, count, exponent, precision);
+}
+
+} // namespace tarsk
