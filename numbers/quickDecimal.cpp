@@ -271,9 +271,10 @@ bool scale(std::uint64_t significand, int q, int k, Scaled& scaled)
         return true;
     }
     // 5^54 < 2^126; what is shifted stays below 2^127.
+    if (-k > 2 * largestPowerOfFive || shift > 74)
+        return false;
     const Wide power = powerOfFive(-k);
-    if (-k > 2 * largestPowerOfFive || (shift >= 0 && shift > 74) ||
-        (shift < 0 && power >> (126 + shift) != 0))
+    if (shift < 0 && power >> (126 + shift) != 0)
         return false;
     const Wide numerator = shift >= 0 ? Wide{significand} << shift : Wide{significand};
     const Wide divisor = shift >= 0 ? power : power << -shift;
