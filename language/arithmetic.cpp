@@ -27,13 +27,13 @@ namespace {
 // The longest literal accepted, in characters.
 constexpr std::ptrdiff_t maxLiteral = 63;
 
-bool matchDigit(Cursor cursor)
+[[gnu::always_inline]] inline bool matchDigit(Cursor cursor)
 {
     return matchRange(cursor, '0', '9');
 }
 
 // digits = { digit }; returns how many were consumed.
-int scanDigits(Cursor cursor)
+[[gnu::always_inline]] inline int scanDigits(Cursor cursor)
 {
     int count = 0;
     while (matchDigit(cursor))

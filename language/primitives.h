@@ -3,8 +3,9 @@
 // The byte at the cursor is taken as unsigned (0 to 255), so a slot holding -1 never
 // matches and the terminating NUL matches only a call that names code 0. A primitive
 // that does not match leaves the cursor and its output argument alone. None reports.
-// They run for every character of every line, so they are defined here, where each
-// call can be inlined and its unused slots folded away.
+// They run for every character of every line, so they are defined here and always
+// inlined, even where the build optimises for size: a call with its unused slots folded
+// away is a comparison or two, smaller than the call itself.
 #pragma once
 
 #include "language/tarskParser.h"
@@ -13,12 +14,12 @@ namespace tarsk {
 
 namespace primitive {
 
-inline int byteAt(const char* cursor)
+[[gnu::always_inline]] inline int byteAt(const char* cursor)
 {
     return static_cast<unsigned char>(*cursor);
 }
 
-inline bool inRange(int byte, int low, int high)
+[[gnu::always_inline]] inline bool inRange(int byte, int low, int high)
 {
     return low <= byte && byte <= high;
 }
@@ -26,7 +27,7 @@ inline bool inRange(int byte, int low, int high)
 } // namespace primitive
 
 // Consumes the byte when it equals code.
-inline bool matchChar(Cursor cursor, int code)
+[[gnu::always_inline]] inline bool matchChar(Cursor cursor, int code)
 {
     if (primitive::byteAt(cursor) != code)
         return false;
@@ -35,7 +36,7 @@ inline bool matchChar(Cursor cursor, int code)
 }
 
 // Consumes the byte when it lies in one of four inclusive ranges.
-inline bool matchRange(Cursor cursor, int low1, int high1, int low2 = -1, int high2 = -1,
+[[gnu::always_inline]] inline bool matchRange(Cursor cursor, int low1, int high1, int low2 = -1, int high2 = -1,
                        int low3 = -1, int high3 = -1, int low4 = -1, int high4 = -1)
 {
     const int byte = primitive::byteAt(cursor);
@@ -47,7 +48,7 @@ inline bool matchRange(Cursor cursor, int low1, int high1, int low2 = -1, int hi
 }
 
 // As matchAnyOf, and stores the consumed byte in consumed.
-inline bool matchAnyOfInto(Cursor cursor, int& consumed, int c1, int c2 = -1, int c3 = -1,
+[[gnu::always_inline]] inline bool matchAnyOfInto(Cursor cursor, int& consumed, int c1, int c2 = -1, int c3 = -1,
                            int c4 = -1, int c5 = -1, int c6 = -1, int c7 = -1, int c8 = -1)
 {
     const int byte = primitive::byteAt(cursor);
@@ -60,7 +61,7 @@ inline bool matchAnyOfInto(Cursor cursor, int& consumed, int c1, int c2 = -1, in
 }
 
 // Consumes the byte when it equals one of eight codes.
-inline bool matchAnyOf(Cursor cursor, int c1, int c2 = -1, int c3 = -1, int c4 = -1,
+[[gnu::always_inline]] inline bool matchAnyOf(Cursor cursor, int c1, int c2 = -1, int c3 = -1, int c4 = -1,
                        int c5 = -1, int c6 = -1, int c7 = -1, int c8 = -1)
 {
     int ignored = 0;
@@ -68,7 +69,7 @@ inline bool matchAnyOf(Cursor cursor, int c1, int c2 = -1, int c3 = -1, int c4 =
 }
 
 // Consumes a run of blanks (space, carriage return, vertical tab, tab); always true.
-inline bool skipSpace(Cursor cursor, tarskParser*)
+[[gnu::always_inline]] inline bool skipSpace(Cursor cursor, tarskParser*)
 {
     // No blank lies above ' ': most bytes are told apart by one comparison.
     while (primitive::byteAt(cursor) <= ' ' && matchAnyOf(cursor, ' ', '\r', '\v', '\t'))

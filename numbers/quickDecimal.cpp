@@ -146,6 +146,15 @@ double inOneOperation(std::uint64_t digits, int exponent)
 
 using Wide = unsigned __int128;
 
+#ifdef TARSK_DECIMAL_WITHOUT_DIVISION
+// The page's build leaves out the divisions of 128 bits, and the code they bring:
+// literals with more than 15 digits or a negative power of ten below 10^-22, and values
+// from 10^precision up, are converted the other way.
+constexpr bool divides = false;
+#else
+constexpr bool divides = true;
+#endif
+
 int bitLength(Wide value)
 {
     const auto high = static_cast<std::uint64_t>(value >> 64);
@@ -191,7 +200,7 @@ bool inWholeNumbers(std::uint64_t digits, int exponent, double& value)
         const Wide product = Wide{digits} * powersOfFive[static_cast<std::size_t>(exponent)];
         return roundToDouble(product, exponent, false, value);
     }
-    if (exponent < -largestPowerOfFive)
+    if (exponent < -largestPowerOfFive || !divides)
         return false;
     const int lead = std::countl_zero(digits);
     const Wide numerator = Wide{digits << lead} << 64;
@@ -271,7 +280,7 @@ bool scale(std::uint64_t significand, int q, int k, Scaled& scaled)
         return true;
     }
     // 5^54 < 2^126; what is shifted stays below 2^127.
-    if (-k > 2 * largestPowerOfFive || shift > 74)
+    if (!divides || -k > 2 * largestPowerOfFive || shift > 74)
         return false;
     const Wide power = powerOfFive(-k);
     if (shift < 0 && power >> (126 + shift) != 0)

@@ -1,10 +1,12 @@
 // Prints the page's figures: the gzip bytes of every fetch a first visit makes (the page,
 // the engine, and what the service worker then caches for offline use), the time from
 // navigation to the first result in headless chromium, on this machine and over a slow
-// network, the time to evaluate and show a paste of 10,000 lines, and the cost of the
-// power's slow path (powerFigures.js). Usage: node tests/figures.js [page folder]. Each
-// time is the median of five fresh pages.
+// network, the time to evaluate and show a paste of 10,000 lines, the cost of the
+// power's slow path (powerFigures.js), and the engine's CPU time under node against the
+// console program's (engineFigures.js). Usage: node tests/figures.js [page folder]
+// [cli.mjs] [native program]. Each time is the median of five fresh pages.
 import { launch, pageDir, serve } from './harness.js';
+import { printEngineFigures } from './engineFigures.js';
 import { printPowerFigures } from './powerFigures.js';
 import { printScaleFigures } from './scaleFigures.js';
 
@@ -171,6 +173,7 @@ try {
   await printPasteScale(browser, server.url);
   await printScaleFigures(server.url);
   await printPowerFigures(pageDir);
+  printEngineFigures(process.argv[3], process.argv[4]);
 } finally {
   await browser.close();
   await server.close();
