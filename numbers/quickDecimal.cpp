@@ -77,31 +77,40 @@ struct Head {
     bool dropped = false;
 
     // Takes the digits from cursor on, each worth a tenth of the one before it, the last
-    // worth 10^(exponent + shift) where shift is 0 before the point and -1 after it.
+    // worth 10^(exponent + shift) where shift is 0 before the point and -1 after it. The
+    // loops work on locals: members updated in place went through memory at every digit.
     const char* take(const char* cursor, const char* last, int shift)
     {
-        if (count == 0) {
+        std::uint64_t taken = digits;
+        int places = exponent;
+        int counted = count;
+        bool lost = dropped;
+        if (counted == 0) {
             for (; cursor != last && *cursor == '0'; ++cursor)
-                exponent += shift;
+                places += shift;
         }
-        for (; count <= 11 && last - cursor >= 8; cursor += 8, count += 8) {
+        for (; counted <= 11 && last - cursor >= 8; cursor += 8, counted += 8) {
             const std::uint64_t bytes = eightBytes(cursor);
             if (!eightDigits(bytes))
                 break;
-            digits = digits * 100000000 + valueOfEight(bytes);
-            exponent += 8 * shift;
+            taken = taken * 100000000 + valueOfEight(bytes);
+            places += 8 * shift;
         }
         for (; cursor != last && isDigit(*cursor); ++cursor) {
             const auto digit = static_cast<std::uint64_t>(*cursor - '0');
-            if (count < 19) {
-                digits = digits * 10 + digit;
-                ++count;
-                exponent += shift;
+            if (counted < 19) {
+                taken = taken * 10 + digit;
+                ++counted;
+                places += shift;
             } else {
-                exponent += shift + 1;
-                dropped = dropped || digit != 0;
+                places += shift + 1;
+                lost = lost || digit != 0;
             }
         }
+        digits = taken;
+        exponent = places;
+        count = counted;
+        dropped = lost;
         return cursor;
     }
 };
@@ -323,13 +332,37 @@ constexpr std::array<char, 200> digitPairs = [] {
     return pairs;
 }();
 
-// Writes the count last digits of whole at out, two at a time from the end.
+void writePair(char* out, std::uint32_t pair)
+{
+    std::memcpy(out, &digitPairs[2 * pair], 2);
+}
+
+// Writes the eight digits of value, below 10^8, at out: four pairs, found from two
+// halves that do not wait on each other.
+void writeEight(char* out, std::uint32_t value)
+{
+    const std::uint32_t high = value / 10000;
+    const std::uint32_t low = value % 10000;
+    writePair(out, high / 100);
+    writePair(out + 2, high % 100);
+    writePair(out + 4, low / 100);
+    writePair(out + 6, low % 100);
+}
+
+// Writes the count (at most 17) last digits of whole at out: the last eight apart from
+// the others, which leaves each part within 32 bits.
 void writeDigits(char* out, int count, std::uint64_t whole)
 {
-    for (; count >= 2; count -= 2, whole /= 100)
-        std::memcpy(out + count - 2, &digitPairs[2 * (whole % 100)], 2);
+    if (count > 8) {
+        count -= 8;
+        writeEight(out + count, static_cast<std::uint32_t>(whole % 100000000));
+        whole /= 100000000;
+    }
+    auto rest = static_cast<std::uint32_t>(whole);
+    for (; count >= 2; count -= 2, rest /= 100)
+        writePair(out + count - 2, rest % 100);
     if (count == 1)
-        out[0] = static_cast<char>('0' + whole % 10);
+        out[0] = static_cast<char>('0' + rest % 10);
 }
 
 } // namespace
