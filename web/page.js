@@ -10,7 +10,7 @@ import { Menu } from './menu.js';
 import { abandonedLines, engineReplaced, countOfLines, notEvaluated, openedLink, shownLine, stoppedRun } from './messages.js';
 import { keepOffline } from './offline.js';
 import { claim, kept, newSessionId, Sessions } from './sessions.js';
-import { formatTime, SessionList } from './sessionList.js';
+import { formatTime, SessionList, sessionLabel } from './sessionList.js';
 import { Sheet } from './sheet.js';
 import { Steps } from './steps.js';
 import { isLink, linkFor, linesFile, longestLink, readLink } from './share.js';
@@ -116,15 +116,15 @@ function dropLeftLinks() {
 // More sessions typed in than the page keeps: asks about the oldest, beside the saved
 // sessions, and removes it only when told to.
 async function askAboutKept() {
-  const [oldest, ...others] = await sessions.beyondKept().catch(() => []);
+  const { typed, beyond: [oldest] } = await sessions.beyondKept().catch(() => ({ beyond: [] }));
   const prompt = $('keep-prompt');
   prompt.hidden = !oldest;
   if (!oldest)
     return;
   prompt.dataset.id = oldest.id;
-  $('keep-text').textContent = `${(kept + 1 + others.length).toLocaleString('en')} sessions you typed in are ` +
+  $('keep-text').textContent = `${typed.toLocaleString('en')} sessions you typed in are ` +
     `saved, more than the ${kept} this page keeps. Remove the oldest, ` +
-    `${oldest.first === '' ? '(an empty line)' : oldest.first} of ${formatTime(oldest.updated)}?`;
+    `${sessionLabel(oldest)} of ${formatTime(oldest.updated)}?`;
 }
 
 // Saves lines at the end of this tab's session, from origin ('typed' or 'link'), with

@@ -226,14 +226,14 @@ export class Sessions {
       this.state.set(id, { record, tail: state?.tail ?? [] });
   }
 
-  // The sessions the user typed in beyond the kept number, the oldest first, except
-  // those a tab holds: those the page offers to remove.
+  // {typed: how many sessions the user typed in, beyond: those beyond the kept number,
+  // the oldest first, except those a tab holds}: what the page offers to remove.
   async beyondKept() {
     const typed = (await this.list()).filter(isTyped);
     if (typed.length <= kept)
-      return [];
+      return { typed: typed.length, beyond: [] };
     const held = await heldIds();
-    return typed.slice(kept).reverse().filter((session) => !held.has(session.id));
+    return { typed: typed.length, beyond: typed.slice(kept).reverse().filter((session) => !held.has(session.id)) };
   }
 
   // Removes the sessions opened from a link that no tab shows and nobody typed in.
