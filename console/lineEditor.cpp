@@ -358,7 +358,7 @@ int LineEditor::failure() const
 }
 
 LineEditor::LineEditor(TextOutput& output, const Session& session)
-    : output_(output), stream_(openOutputStream(output))
+    : stream_(openOutputStream(output))
 {
     completedSession = &session;
     // Without SA_RESTART: the wait for a key ends on Ctrl-C.
@@ -427,16 +427,19 @@ LineEditor::~LineEditor()
 
 LineInput::Result LineEditor::next(LineBuffer& buffer)
 {
+    // After Ctrl-C while a line was evaluated, the rest of a paste is not.
+    if (interruptRequested != 0)
+        discardTypeAhead();
+    interruptRequested = 0;
     char* arrivedLine = nullptr;
     for (;;) {
-        if (interruptRequested != 0)
-            discardTypeAhead();
-        interruptRequested = 0;
         arrivedLine = readline("");
         if (interruptRequested == 0)
             break;
+        // Before "^C" is shown: keys typed once it shows are kept.
         std::free(arrivedLine);
         discardTypeAhead();
+        interruptRequested = 0;
         showInterrupted();
     }
     std::fflush(rl_outstream);

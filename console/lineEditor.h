@@ -1,9 +1,11 @@
 // Reading lines at a terminal through GNU readline.
 //
 // Built only when the line editor is chosen at configure time, and used only when
-// standard input and standard output are both terminals. readline is driven through its
-// callback interface from a poll loop, so that Ctrl-C can throw away the typed text
-// without a long jump across C++ frames. The terminal is in readline's mode only while
+// standard input and standard output are both terminals. Each line is read with
+// readline(), whose keys come through the editor's own reader: it waits for them and
+// for signals itself, and after Ctrl-C gives readline the end of an empty line, so that
+// Ctrl-C throws away the typed text without a long jump across C++ frames (readline's
+// callback interface jumps to a dead frame on some keys, doc/robustness.md). The terminal is in readline's mode only while
 // a line is awaited; a Ctrl-C while a line is evaluated interrupts the evaluation
 // (console/interruption.h). readline keeps global state, so there is at most one LineEditor.
 #pragma once
@@ -25,8 +27,11 @@ public:
     // terminal kept when Ctrl-C comes (NOFLSH), Ctrl-Z caught, so that the terminal
     // has its former modes while tarsk is stopped and tarsk's again after SIGCONT, and
     // endingSignals caught, so that the terminal has its former modes when one of them
-    // ends tarsk. readline writes into output, which is flushed before every wait for a
-    // key. Throws std::bad_alloc when the stream for readline cannot be made.
+    // ends tarsk; readline itself catches no signal but SIGWINCH. The init file and the
+    // window's size taken from the environment are bounded (console/editorEnvironment.h),
+    // the sequences of bracketed paste do nothing (console/editorKeys.h). readline
+    // writes into output, which is flushed before every wait for a key. Throws
+    // std::bad_alloc when the stream for readline cannot be made or the init file read.
     LineEditor(TextOutput& output, const Session& session);
 
     // Gives SIGINT, SIGTSTP and endingSignals back their former dispositions and the
@@ -58,7 +63,6 @@ public:
     int failure() const;
 
 private:
-    TextOutput& output_;
     FILE* stream_;
     struct sigaction previousInterrupt_ {};
     struct sigaction previousSuspension_ {};

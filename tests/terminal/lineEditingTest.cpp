@@ -1105,6 +1105,8 @@ namespace {
 // characters, and two lines became one (3764+03765+0 gave 7529).
 TEST_F(JobSession, StoppedWhileItsOutputIsHeldMergesNoLines)
 {
+    if (!hasLineEditor)
+        GTEST_SKIP() << "built without a line editor";
     const pid_t tarsk = job();
     ASSERT_GT(tarsk, 0);
     ASSERT_NO_FATAL_FAILURE(storeZeroRows(2000));
