@@ -79,6 +79,7 @@ public:
             std::printf("baseline: %s\n", baseline_.c_str());
         printHeader();
         bool held = expressions();
+        held = longLiterals() && held;
         held = chains() && held;
         randomReads();
         sheet();
@@ -128,7 +129,15 @@ private:
         const double ratio = bc.cpuSeconds / tarsk.cpuSeconds;
         const bool held =
             printTarget("bc -l CPU time over tarsk CPU time", ratio, "at least 5", ratio >= 5);
-        return againstBaseline("(a)", script, "at least 1", 1.0) && held;
+        return againstBaseline("(a)", script, "at least 2", 2.0) && held;
+    }
+
+    // (j), against the baseline: literals longer than a double holds, each read in full.
+    bool longLiterals()
+    {
+        const Script script = writeLongLiterals(path("j.txt"), 1'000'000);
+        measure("(j) literals of 17 to 25 digits", script);
+        return againstBaseline("(j)", script, "at least 2", 2.0);
     }
 
     // (b) for 25k to 200k, the growth per doubling and the memory per stored variable.
@@ -303,7 +312,7 @@ private:
         if (installed("bc")) {
             bool failed = false;
             const double ratio = medianWallRatio({program_}, {"bc", "-l"}, script, failed);
-            held = !failed && printTarget("tarsk over bc -l", ratio, "at most 0.9", ratio <= 0.9);
+            held = !failed && printTarget("tarsk over bc -l", ratio, "at most 0.85", ratio <= 0.85);
         } else {
             std::printf("    bc is not installed: no comparison\n");
         }

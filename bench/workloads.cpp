@@ -88,6 +88,30 @@ Script writeExpressions(const std::string& path, long lines)
     return {path, lines};
 }
 
+Script writeLongLiterals(const std::string& path, long lines)
+{
+    const File file = create(path);
+    Draw draw(5);
+    const char operators[] = "+-*/";
+    for (long i = 0; i < lines; ++i) {
+        for (int term = 0; term < 3; ++term) {
+            const long digits = 17 + draw.below(9);
+            const long point = 1 + draw.below(digits - 1);
+            std::string literal;
+            for (long place = 0; place < digits; ++place) {
+                literal += static_cast<char>('0' + (place == 0 ? 1 + draw.below(9) : draw.below(10)));
+                if (place + 1 == point)
+                    literal += '.';
+            }
+            if (term > 0)
+                std::fputc(operators[draw.below(4)], file.get());
+            std::fputs(literal.c_str(), file.get());
+        }
+        std::fputc('\n', file.get());
+    }
+    return {path, lines};
+}
+
 Script writeChain(const std::string& path, long count)
 {
     const File file = create(path);

@@ -25,6 +25,10 @@ Script writeExpressions(const std::string& path, long lines);
 // (b) v0=1, then v1=v0+1, v2=v1+1 and so on: a chain of count assignments.
 Script writeChain(const std::string& path, long count);
 
+// (j) lines expression lines of three literals of 17 to 25 significant digits each, with a
+// point somewhere among them, joined by + - * /.
+Script writeLongLiterals(const std::string& path, long lines);
+
 // (c) count assignments, each reading two random earlier variables.
 Script writeRandomReads(const std::string& path, long count);
 
