@@ -34,11 +34,14 @@ bool releaseBlock() noexcept
 
 [[noreturn]] void endOutOfMemory() noexcept
 {
-    // readline's stream writes into the output.
+    // readline's stream writes into the output. It was drawing a line: the notice
+    // goes on a line of its own.
     std::fflush(nullptr);
-    if (outputToFlush != nullptr)
-        outputToFlush->flush();
     restoreTerminalModes();
+    if (outputToFlush != nullptr) {
+        outputToFlush->write("\n", 1);
+        outputToFlush->flush();
+    }
     std::fputs("tarsk: out of memory\n", stderr);
     ::_exit(1);
 }

@@ -1224,3 +1224,61 @@ TEST_F(DashSession, BgAfterCtrlZLeavesTheShellsTerminalAlone)
 }
 
 } // namespace
+
+namespace {
+
+// The same in the middle of a paste: stopped while it waits for its held output, then
+// bg, tarsk stops at once instead of reading the terminal from the background (where
+// SIGTTIN stopped it with NOFLSH left on the shell's terminal); after fg the rest of the
+// paste is evaluated, every line once and in order.
+TEST_F(DashSession, BgInTheMiddleOfAPasteLeavesTheShellsTerminalAlone)
+{
+    waitFor("$ ");
+    termios shell{};
+    ASSERT_TRUE(program().modes(shell));
+    type(std::string(tarskTest::tarskProgram()) + "\r");
+    const pid_t tarsk = job();
+    ASSERT_GT(tarsk, 0);
+    ASSERT_NO_FATAL_FAILURE(storeZeroRows(2000));
+    waitUntilReading();
+    std::string paste = "!\r";
+    for (int line = 1; line <= 400; ++line)
+        paste += std::to_string(line) + "+0\r";
+    ASSERT_TRUE(program().holdOutput(true));
+    type(paste);
+    bool stalled = false;
+    for (int wait = 0; wait < 10000 && !stalled; ++wait) {
+        ::usleep(1000);
+        stalled = wait > 50 && inState(tarsk, 'S');
+    }
+    EXPECT_TRUE(stalled);
+    EXPECT_EQ(::kill(-tarsk, SIGTSTP), 0);
+    EXPECT_TRUE(stopped(tarsk)) << "SIGTSTP did not stop the program";
+    ASSERT_TRUE(program().holdOutput(false));
+    waitFor("$ ");
+    type("bg\r");
+    waitFor("$ ");
+    ASSERT_TRUE(stopped(tarsk)) << "tarsk went on in the background";
+    expectModes(shell);
+    type("echo HEL''LO\r");
+    waitFor("echo HEL''LO\r\n");
+    waitFor("HELLO\r\n");
+    type("fg\r");
+    waitFor(">> = 400\r\n\r\n");
+    std::size_t at = transcript().find("v01999\t0 (v01999=0)\r\n");
+    ASSERT_NE(at, std::string::npos);
+    for (int line = 1; line <= 400; ++line) {
+        const std::string result = "\r\n>> = " + std::to_string(line) + "\r\n\r\n";
+        const std::size_t found = transcript().find(result, at);
+        ASSERT_NE(found, std::string::npos) << "no result of line " << line;
+        at = found + result.size();
+    }
+    waitUntilReading();
+    type("\x04");
+    waitFor("$ ");
+    expectModes(shell);
+    type("exit\r");
+    EXPECT_EQ(exitStatus(), 0);
+}
+
+} // namespace
