@@ -3,7 +3,7 @@
 // region, undo and redo, copying results, opening files, named sessions and the what-if
 // plot. Usage: node tests/work.test.js [built page folder] (default build-web/web).
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -543,6 +543,34 @@ test('the what-if plot: the output over a range of an input, as typing it would 
   }
   assert.deepEqual(await axeViolations(page), []);
   await page.close();
+});
+
+// The folder of the screenshots, as for the page's tests.
+const screenshots = process.env.TARSK_SCREENSHOTS ?? join(pageDir, '..', 'screenshots');
+
+test('the selected variable and its what-if plot at every width, light and dark: contrast, axe; the screenshots', async () => {
+  mkdirSync(screenshots, { recursive: true });
+  const lines = 'principal=1000\nrate=0.05\nyears=10\ntotal=principal*(1+rate)^years\ntax=total*0.2\nrate=0.06\n';
+  for (const [width, height] of [[320, 640], [360, 740], [1440, 900], [2560, 1440]]) {
+    for (const colorScheme of ['light', 'dark']) {
+      const where = `${width} px, ${colorScheme}`;
+      const page = await open({ viewport: { width, height }, colorScheme }, '#lines=' + encodeURIComponent(lines));
+      if (width < 600)
+        await page.locator('#tab-sheet').click();
+      await rowOf(page, 'total').locator('button').click();
+      await relationsOf(page, 'total');
+      await plotOpen(page);
+      await page.locator('#relations .what-if .input').selectOption('rate');
+      await plotted(page, 'total against rate');
+      await page.locator('#relations .plot-area').focus();
+      await page.keyboard.press('End');
+      await page.locator('#relations .what-if').evaluate((panel) => panel.scrollIntoView({ block: 'end' }));
+      assert.deepEqual(await boundaryFailures(page), [], where);
+      assert.deepEqual(await axeViolations(page), [], where);
+      await page.screenshot({ path: join(screenshots, `web-${width}-${colorScheme}-plot.png`) });
+      await page.close();
+    }
+  }
 });
 
 test('no console error, no page error', () => {
