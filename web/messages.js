@@ -65,3 +65,23 @@ export function engineReplaced(reason, replayed, count) {
     : `a fresh one ran the session's ${countOfLines(count)} again`;
   return `The engine failed (${reason}): ${ran};`;
 }
+
+// Undo, copy and the names of sessions.
+export const undone = (line) => `Undone: ${shownLine(line)}.`;
+export const openedFile = (name, count) => `Opened ${name}: ${countOfLines(count)} evaluated.`;
+export const renamed = (name) => (name ? `Session named ${name}.` : 'Session name removed.');
+export const notRenamed = (reason) => `The session could not be renamed (${reason}).`;
+export const nothingToCopy = 'No result to copy yet.';
+export const copied = (value) => `Copied ${value}.`;
+export const notCopied = (value, reason) => `The browser did not let the page copy ${value} (${reason}).`;
+export const copyChosen = (row, value) => `${row}: Ctrl+C copies ${value}`;
+
+// The what-if plot.
+export const plotNotDrawn = 'the what-if plot was not drawn.';
+export const noInputs = (name) => `None of the variables that ${name} depends on has a number for its formula.`;
+export const badRange = 'The range needs two different numbers.';
+export const computingPlot = (count, output, input) => `Computing ${count} points of ${output} against ${input}\u2026`;
+export const plotFailed = (reason) => `The plot could not be computed (${reason}).`;
+export const plotShown = (output, input, count, from, to) =>
+  `${output} against ${input}, ${count} points from ${from} to ${to}; Left and Right name the points.`;
+export const pointNamed = (input, x, output, y) => `${input} = ${x}: ${output} = ${y}`;

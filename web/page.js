@@ -7,7 +7,10 @@ import { ResultCopy } from './resultCopy.js';
 import { Layout } from './layout.js';
 import { LineEditor } from './lineEditor.js';
 import { Menu } from './menu.js';
-import { abandonedLines, engineReplaced, countOfLines, notEvaluated, openedLink, shownLine, stoppedRun } from './messages.js';
+import {
+  abandonedLines, engineReplaced, notEvaluated, notRenamed, openedFile, openedLink, plotNotDrawn, renamed,
+  stoppedRun, undone,
+} from './messages.js';
 import { keepOffline } from './offline.js';
 import { claim, kept, newSessionId, Sessions } from './sessions.js';
 import { formatTime, SessionList, sessionLabel } from './sessionList.js';
@@ -34,7 +37,7 @@ const whatIf = new WhatIf(document.querySelector('#relations .what-if'), {
   compute: (input, output, values, onPoint) => engine.sweep(transcript.lines, input, output, values, onPoint)
     .catch((error) => {
       if (error.trapped)
-        recover(Object.assign(error, { during: 'the what-if plot was not drawn.' }), true);
+        recover(Object.assign(error, { during: plotNotDrawn }), true);
       throw error;
     }),
   save: (blob, name) => offer(blob, name),
@@ -316,7 +319,7 @@ async function undo() {
     if (lines.length > 0)
       await evaluate(lines.join('\n'), { store: false });
   });
-  say(`Undone: ${shownLine(line)}.`);
+  say(undone(line));
   updateSteps();
 }
 
@@ -510,7 +513,7 @@ async function openFile(file) {
   say('');
   const { ended } = await evaluate(lines.join('\n'));
   if (ended === 'done' && status.textContent === '')
-    say(`Opened ${file.name}: ${countOfLines(lines.length)} evaluated.`);
+    say(openedFile(file.name, lines.length));
   $('line').focus();
 }
 
@@ -597,9 +600,9 @@ const sessionList = new SessionList($('session-list'), $('saved').querySelector(
       return 'That session is open in another tab.';
     try {
       await sessions.rename(id, name);
-      return name ? `Session named ${name}.` : 'Session name removed.';
+      return renamed(name);
     } catch (error) {
-      return `The session could not be renamed (${error?.name || error}).`;
+      return notRenamed(error?.name || error);
     } finally {
       release();
     }

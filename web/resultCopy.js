@@ -6,6 +6,7 @@
 // number and the button follows it from drawing to drawing; the button holds no text of
 // the transcript's own.
 import { resultOf } from './errorMarks.js';
+import { copied, copyChosen, notCopied, nothingToCopy } from './messages.js';
 
 export class ResultCopy {
   // said(text, failed) tells the outcome of a copy; announce(text) tells a screen reader
@@ -45,7 +46,7 @@ export class ResultCopy {
         event.preventDefault();
         const latest = this.nextResult(transcript.rows, -1);
         if (latest === null)
-          this.said('No result to copy yet.', true);
+          this.said(nothingToCopy, true);
         else
           this.copyRow(latest);
       }
@@ -94,7 +95,7 @@ export class ResultCopy {
     this.chosen = row;
     this.transcript.showRow(row);
     this.place();
-    this.announce(`${this.transcript.rowText(row)}: Ctrl+C copies ${resultOf(this.transcript.rowText(row))}`);
+    this.announce(copyChosen(this.transcript.rowText(row), resultOf(this.transcript.rowText(row))));
   }
 
   // Marks the chosen row and puts the button beside the row it stands at, while drawn.
@@ -131,9 +132,9 @@ export class ResultCopy {
       return;
     try {
       await navigator.clipboard.writeText(value);
-      this.said(`Copied ${value}.`, false);
+      this.said(copied(value), false);
     } catch (error) {
-      this.said(`The browser did not let the page copy ${value} (${error?.name || error}).`, true);
+      this.said(notCopied(value, error?.name || error), true);
     }
   }
 }

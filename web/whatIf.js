@@ -8,6 +8,7 @@
 // SVG file. It is computed only while its panel is open.
 import { reach } from './dependencies.js';
 import { pictureFile, sizePicture, svgElement } from './drawing.js';
+import { badRange, computingPlot, noInputs, plotFailed, plotShown, pointNamed } from './messages.js';
 
 const width = 380;
 const height = 230;
@@ -97,7 +98,7 @@ export class WhatIf {
     select.replaceChildren(...inputs.map((found) => new Option(found.name, found.name, false, found.name === chosen)));
     if (inputs.length > 0)
       return true;
-    this.field('plot-status').textContent = `None of the variables that ${variable.name} depends on has a number for its formula.`;
+    this.field('plot-status').textContent = noInputs(variable.name);
     this.points = [];
     this.picture.replaceChildren();
     this.field('readout').textContent = '';
@@ -125,11 +126,11 @@ export class WhatIf {
     const run = ++this.run;
     const status = this.field('plot-status');
     if (!Number.isFinite(from) || !Number.isFinite(to) || from === to) {
-      status.textContent = 'The range needs two different numbers.';
+      status.textContent = badRange;
       return;
     }
     const values = Array.from({ length: count }, (_, i) => from + (to - from) * i / (count - 1));
-    status.textContent = `Computing ${count} points of ${this.output} against ${input}\u2026`;
+    status.textContent = computingPlot(count, this.output, input);
     const points = [];
     try {
       await this.compute(input, this.output, values, (point) => {
@@ -139,13 +140,12 @@ export class WhatIf {
       });
     } catch (error) {
       if (run === this.run)
-        status.textContent = `The plot could not be computed (${error.message}).`;
+        status.textContent = plotFailed(error.message);
       return;
     }
     if (run !== this.run)
       return;
-    status.textContent = `${this.output} against ${input}, ${count} points from ${label(from)} to ${label(to)}; ` +
-      'Left and Right name the points.';
+    status.textContent = plotShown(this.output, input, count, label(from), label(to));
     this.points = points;
     this.draw(input);
     this.fillTable(input);
@@ -199,7 +199,7 @@ export class WhatIf {
     const mark = this.picture.querySelector('.point');
     mark.setAttribute('cx', this.toX(Number(point.input)));
     mark.setAttribute('cy', this.toY(Number(point.output)));
-    this.field('readout').textContent = `${this.field('input').value} = ${point.input}: ${this.output} = ${point.output}`;
+    this.field('readout').textContent = pointNamed(this.field('input').value, point.input, this.output, point.output);
   }
 
   // The point nearest the pointer, across.
