@@ -337,6 +337,19 @@ bool TerminalProgram::holdOutput(bool held)
     return done;
 }
 
+int TerminalProgram::unreadInput() const
+{
+    const char* name = ::ptsname(master_);
+    const int terminal = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0)
+        return -1;
+    int unread = -1;
+    if (::ioctl(terminal, FIONREAD, &unread) != 0)
+        unread = -1;
+    ::close(terminal);
+    return unread;
+}
+
 void TerminalProgram::hangUp()
 {
     if (master_ >= 0)

@@ -83,6 +83,8 @@ public:
     // Stops or restarts the terminal's output as Ctrl-S and Ctrl-Q do, but at once,
     // whatever input waits to be read before them; false when it cannot.
     bool holdOutput(bool held);
+    // How many typed bytes the program has not read yet; -1 when it cannot be told.
+    int unreadInput() const;
     // Closes the terminal's master side, as a terminal window that is closed does.
     void hangUp();
     // How many bytes the program wrote to the terminal that have not been read yet.

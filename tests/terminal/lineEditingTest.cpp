@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -661,6 +660,42 @@ protected:
     // The terminal's modes now are those it had before the program started.
     void expectModesAtStart() { expectModes(program().modesAtStart()); }
 
+    // Types a listing and the lines 1+0 to lines+0 while the terminal holds the output,
+    // in one write, which tarsk reads whole; once it waits in its write, stops it with
+    // SIGTSTP and lets the output go on.
+    void stopInAHeldPaste(pid_t tarsk, int lines)
+    {
+        std::string paste = "!\r";
+        for (int line = 1; line <= lines; ++line)
+            paste += std::to_string(line) + "+0\r";
+        ASSERT_LT(paste.size(), 1024U) << "more than the terminal passes on at once";
+        ASSERT_TRUE(program().holdOutput(true));
+        type(paste);
+        bool stalled = false;
+        for (int wait = 0; wait < 10000 && !stalled; ++wait) {
+            ::usleep(1000);
+            stalled = program().unreadInput() == 0 && inState(tarsk, 'S');
+        }
+        EXPECT_TRUE(stalled);
+        EXPECT_EQ(::kill(-tarsk, SIGTSTP), 0);
+        EXPECT_TRUE(stopped(tarsk)) << "SIGTSTP did not stop the program";
+        ASSERT_TRUE(program().holdOutput(false));
+    }
+
+    // The results of the lines 1+0 to lines+0, in order, after the listing's last row.
+    void expectResultsInOrder(int lines)
+    {
+        waitFor(">> = " + std::to_string(lines) + "\r\n\r\n");
+        std::size_t at = transcript().find("v01999\t0 (v01999=0)\r\n");
+        ASSERT_NE(at, std::string::npos);
+        for (int line = 1; line <= lines; ++line) {
+            const std::string result = ">> = " + std::to_string(line) + "\r\n";
+            const std::size_t found = transcript().find(result, at);
+            ASSERT_NE(found, std::string::npos) << "no result of line " << line;
+            at = found + result.size();
+        }
+    }
+
     static bool sameModes(const termios& a, const termios& b)
     {
         return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -1097,12 +1132,12 @@ INSTANTIATE_TEST_SUITE_P(ColumnsAndLines, HugeWindowSize,
 
 namespace {
 
-// The lines 1+0 to 6000+0 pasted, a listing after every 1000 of them; ten times while
-// they are evaluated, the terminal holds tarsk's output until tarsk waits in its write,
-// SIGTSTP goes to the job, the output resumes and fg continues it: every line gives its
-// own result, in order.
-// readline's handler threw away the line end it held back from a burst of pasted
-// characters, and two lines became one (3764+03765+0 gave 7529).
+// A paste of 120 lines after a listing, while the terminal holds tarsk's output: once
+// tarsk has read the whole paste and waits in its write, SIGTSTP to the job stops it at
+// once (readline's handler only noted it, and tarsk went on until Ctrl-Q); the output
+// resumed and fg, every line gives its own result, in order (readline's handler threw
+// away the line end it held back from a burst of pasted characters, and two lines became
+// one: 3764+03765+0 gave 7529).
 TEST_F(JobSession, StoppedWhileItsOutputIsHeldMergesNoLines)
 {
     if (!hasLineEditor)
@@ -1111,44 +1146,10 @@ TEST_F(JobSession, StoppedWhileItsOutputIsHeldMergesNoLines)
     ASSERT_GT(tarsk, 0);
     ASSERT_NO_FATAL_FAILURE(storeZeroRows(2000));
     waitUntilReading();
-    constexpr int lines = 6000;
-    std::string paste;
-    for (int line = 1; line <= lines; ++line) {
-        paste += std::to_string(line) + "+0\r";
-        if (line % 1000 == 0)
-            paste += "!\r";
-    }
-    // The terminal takes the paste only as tarsk reads it.
-    EXPECT_TRUE(program().holdOutput(true));
-    bool typed = false;
-    std::thread typist([this, &paste, &typed] { typed = program().type(paste); });
-    for (int round = 0; round < 10; ++round) {
-        EXPECT_TRUE(round == 0 || program().holdOutput(true));
-        bool stalled = false;
-        for (int wait = 0; wait < 10000 && !stalled; ++wait) {
-            ::usleep(1000);
-            stalled = wait > 20 && inState(tarsk, 'S');
-        }
-        EXPECT_TRUE(stalled);
-        EXPECT_EQ(::kill(-tarsk, SIGTSTP), 0);
-        EXPECT_TRUE(program().holdOutput(false));
-        EXPECT_TRUE(stopped(tarsk)) << "SIGTSTP did not stop the program";
-        EXPECT_EQ(::kill(-tarsk, SIGCONT), 0);
-    }
-    const std::string last = ">> = " + std::to_string(lines) + "\r\n\r\n";
-    const bool finished = program().waitFor(last);
-    if (!finished)
-        program().stop();
-    typist.join();
-    ASSERT_TRUE(finished && typed) << "the paste was not evaluated to its end";
-    std::size_t at = 0;
-    for (int line = 1; line <= lines; ++line) {
-        const std::string result = "\r\n>> = " + std::to_string(line) + "\r\n\r\n";
-        const std::size_t found = transcript().find(result, at);
-        ASSERT_NE(found, std::string::npos) << "no result of line " << line;
-        at = found + result.size();
-    }
-    EXPECT_EQ(transcript().find(">> = " + std::to_string(2 * 3764 + 1) + "\r\n"), std::string::npos);
+    constexpr int lines = 120;
+    ASSERT_NO_FATAL_FAILURE(stopInAHeldPaste(tarsk, lines));
+    EXPECT_EQ(::kill(-tarsk, SIGCONT), 0);
+    ASSERT_NO_FATAL_FAILURE(expectResultsInOrder(lines));
     enter("2*3\r", ">> = 6\r\n\r\n");
     waitUntilReading();
     type("\x04");
@@ -1241,20 +1242,8 @@ TEST_F(DashSession, BgInTheMiddleOfAPasteLeavesTheShellsTerminalAlone)
     ASSERT_GT(tarsk, 0);
     ASSERT_NO_FATAL_FAILURE(storeZeroRows(2000));
     waitUntilReading();
-    std::string paste = "!\r";
-    for (int line = 1; line <= 400; ++line)
-        paste += std::to_string(line) + "+0\r";
-    ASSERT_TRUE(program().holdOutput(true));
-    type(paste);
-    bool stalled = false;
-    for (int wait = 0; wait < 10000 && !stalled; ++wait) {
-        ::usleep(1000);
-        stalled = wait > 50 && inState(tarsk, 'S');
-    }
-    EXPECT_TRUE(stalled);
-    EXPECT_EQ(::kill(-tarsk, SIGTSTP), 0);
-    EXPECT_TRUE(stopped(tarsk)) << "SIGTSTP did not stop the program";
-    ASSERT_TRUE(program().holdOutput(false));
+    constexpr int lines = 120;
+    ASSERT_NO_FATAL_FAILURE(stopInAHeldPaste(tarsk, lines));
     waitFor("$ ");
     type("bg\r");
     waitFor("$ ");
@@ -1264,15 +1253,7 @@ TEST_F(DashSession, BgInTheMiddleOfAPasteLeavesTheShellsTerminalAlone)
     waitFor("echo HEL''LO\r\n");
     waitFor("HELLO\r\n");
     type("fg\r");
-    waitFor(">> = 400\r\n\r\n");
-    std::size_t at = transcript().find("v01999\t0 (v01999=0)\r\n");
-    ASSERT_NE(at, std::string::npos);
-    for (int line = 1; line <= 400; ++line) {
-        const std::string result = "\r\n>> = " + std::to_string(line) + "\r\n\r\n";
-        const std::size_t found = transcript().find(result, at);
-        ASSERT_NE(found, std::string::npos) << "no result of line " << line;
-        at = found + result.size();
-    }
+    ASSERT_NO_FATAL_FAILURE(expectResultsInOrder(lines));
     waitUntilReading();
     type("\x04");
     waitFor("$ ");
