@@ -3,7 +3,7 @@
 import { EngineHost } from './engineHost.js';
 import { exampleLines, fillExamples } from './examples.js';
 import { readFileLines } from './fileLines.js';
-import { ResultCopy } from './resultCopy.js';
+import { copyValue, ResultCopy } from './resultCopy.js';
 import { Layout } from './layout.js';
 import { LineEditor } from './lineEditor.js';
 import { Menu } from './menu.js';
@@ -45,7 +45,8 @@ const whatIf = new WhatIf(document.querySelector('#relations .what-if'), {
 const sheet = new Sheet($('sheet'), $('sheet-summary'), $('relations'),
   { variable: (name) => engine.variable(name), place: () => engine.placement(), edit: (line) => editor.evaluate(line),
     find: $('sheet-find'), result: $('sheet-find-result'),
-    shown: (variable, lookup) => whatIf.show(variable, lookup) });
+    shown: (variable, lookup) => whatIf.show(variable, lookup),
+    copy: (value) => copyValue(value, (text, failed) => (failed ? sayFailure(text) : say(text))) });
 // Each message appears next to what it is about: runs below the line, links beside the
 // link, sessions beside the buttons that start them.
 const status = $('status');

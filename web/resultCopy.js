@@ -126,15 +126,19 @@ export class ResultCopy {
     return this.width;
   }
 
-  async copyRow(row) {
+  copyRow(row) {
     const value = row === null ? null : resultOf(this.transcript.rowText(row) ?? '');
-    if (value === null)
-      return;
-    try {
-      await navigator.clipboard.writeText(value);
-      this.said(copied(value), false);
-    } catch (error) {
-      this.said(notCopied(value, error?.name || error), true);
-    }
+    if (value !== null)
+      copyValue(value, this.said);
+  }
+}
+
+// Puts value on the clipboard; said(text, failed) tells how that went.
+export async function copyValue(value, said) {
+  try {
+    await navigator.clipboard.writeText(value);
+    said(copied(value), false);
+  } catch (error) {
+    said(notCopied(value, error?.name || error), true);
   }
 }

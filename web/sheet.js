@@ -55,10 +55,11 @@ export class Sheet {
   // place() gives the engine's placement of the rows that entered since it last gave it;
   // edit(line) evaluates an edited formula as a typed line; find is the field of Go to
   // variable, result where it says what it found; shown(variable, lookup) is told of the
-  // variable whose dependencies are shown.
-  constructor(table, summary, relations, { variable, place, edit, find, result, shown }) {
+  // variable whose dependencies are shown; copy(value) copies a row's value.
+  constructor(table, summary, relations, { variable, place, edit, find, result, shown, copy }) {
     this.table = table;
     this.edit = edit;
+    this.copy = copy;
     this.place = place;
     // The formula being edited: {name, text, start, end}, start and end the selection.
     this.editing = null;
@@ -419,6 +420,12 @@ export class Sheet {
     const button = event.target.closest('button[data-name]');
     if (!button)
       return;
+    // Ctrl+C on a row copies its value as printed, unless text is selected.
+    if ((event.ctrlKey || event.metaKey) && event.code === 'KeyC' && getSelection().isCollapsed) {
+      event.preventDefault();
+      this.copy(this.byName.get(button.dataset.name)[VALUE]);
+      return;
+    }
     if (event.key === 'F2' || (event.key === 'Enter' && button.dataset.name === this.selected)) {
       event.preventDefault();
       this.startEdit(button.dataset.name);

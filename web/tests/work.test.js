@@ -314,6 +314,11 @@ test('a result is copied as printed: its Copy button, Ctrl+C on the one chosen, 
   await page.keyboard.press('Alt+C');
   await page.waitForFunction(() => document.getElementById('status').textContent === 'Copied 0.1.');
   assert.equal(await clipboard(), '0.1');
+  // Ctrl+C on a focused row of the sheet: its value.
+  await rowOf(page, 'rate').locator('button').focus();
+  await page.keyboard.press('Control+C');
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'Copied 0.05.');
+  assert.equal(await clipboard(), '0.05');
   // Ctrl+A and Ctrl+C in the transcript: the whole session, not the page.
   await page.locator('#transcript').focus();
   await page.keyboard.press('Control+A');
