@@ -314,9 +314,9 @@ export class EngineHost {
   }
 
   // Where the rows that entered since the last placement go, as the engine's placement;
-  // none without an engine.
+  // none without an engine or from one that trapped, which is not called again.
   placement() {
-    return this.engine ? this.engine.placement() : [];
+    return this.engine && !this.broken ? this.engine.placement() : [];
   }
 
   // Resolves with {row, references, readers} of the variable, or null.
