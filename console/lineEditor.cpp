@@ -136,10 +136,10 @@ int keysWaiting()
 // readline leaves its mode of the terminal after every line. Between the lines of a
 // paste, whose keys are read already, the terminal stays in it: changing its settings
 // twice was most of what a pasted line cost. readline enters the mode again only where
-// it left it. When readline handles a signal, the mode is left as always.
+// it left it.
 void leaveEditingMode()
 {
-    if (keysRead() && !RL_ISSTATE(RL_STATE_SIGHANDLER))
+    if (keysRead())
         return;
     rl_deprep_terminal();
 }

@@ -5,9 +5,10 @@
 // readline(), whose keys come through the editor's own reader: it waits for them and
 // for signals itself, and after Ctrl-C gives readline the end of an empty line, so that
 // Ctrl-C throws away the typed text without a long jump across C++ frames (readline's
-// callback interface jumps to a dead frame on some keys, doc/robustness.md). The terminal is in readline's mode only while
-// a line is awaited; a Ctrl-C while a line is evaluated interrupts the evaluation
-// (console/interruption.h). readline keeps global state, so there is at most one LineEditor.
+// callback interface jumps to a dead frame on some keys, doc/robustness.md). The
+// terminal is in readline's mode only while a line is awaited; a Ctrl-C while a line is
+// evaluated interrupts the evaluation (console/interruption.h). readline keeps global
+// state, so there is at most one LineEditor.
 #pragma once
 
 #include "language/lineInput.h"
