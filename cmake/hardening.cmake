@@ -28,6 +28,18 @@ foreach(flag IN LISTS hardening_flags)
     add_compile_options(${flag})
   endif()
 endforeach()
+# The stack that a start reaches down to at once (console/stackLimit.cpp) is probed
+# every 64 KiB instead of at every page, each of which cost a page fault at every start:
+# the main thread's stack has a guard gap of 1 MiB under Linux, which a step of 64 KiB
+# cannot jump over. Every other frame is probed at every page.
+if(TARSK_CXX_HAS_fstack_clash_protection)
+  set(wide_probes --param=stack-clash-protection-guard-size=16
+    --param=stack-clash-protection-probe-interval=16)
+  check_cxx_compiler_flag("${wide_probes}" TARSK_CXX_HAS_WIDE_STACK_PROBES)
+  if(TARSK_CXX_HAS_WIDE_STACK_PROBES)
+    set_source_files_properties(console/stackLimit.cpp PROPERTIES COMPILE_OPTIONS "${wide_probes}")
+  endif()
+endif()
 check_linker_flag(CXX "-Wl,-z,relro" TARSK_CAN_LINK_RELRO)
 if(TARSK_CAN_LINK_RELRO)
   add_link_options(-Wl,-z,relro)
