@@ -11,6 +11,7 @@
 // of wall times of pairs of runs. Without a baseline, the figures against it are left
 // out. Scripts are written to a fresh directory under TMPDIR (or /tmp) and removed.
 #include "bench/measure.h"
+#include "bench/terminalRun.h"
 #include "bench/workloads.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace tarsk::bench;
+using Command = std::vector<std::string>;
 
 // On a machine that other work shares, a run can only come out slower than the program
 // is, never faster: the cheapest of several runs is the figure that repeats.
@@ -282,17 +284,17 @@ private:
                            growth <= 1.10);
     }
 
-    // The median, over pairs of runs on script taking turns, of the wall time of ours over
-    // that of theirs.
-    static double medianWallRatio(const std::vector<std::string>& ours,
-                                  const std::vector<std::string>& theirs, const Script& script,
-                                  bool& failed)
+    // The median, over pairs of runs taking turns, each made by run, of the wall time of
+    // ours over that of theirs.
+    template <typename Run>
+    static double medianWallRatio(const Command& ours, const Command& theirs, bool& failed,
+                                  const Run& run)
     {
         std::vector<double> ratios;
         for (int pair = 0; pair < startPairs && !failed; ++pair) {
             const bool oursFirst = pair % 2 == 0;
-            const Cost first = runProgram(oursFirst ? ours : theirs, script.path);
-            const Cost second = runProgram(oursFirst ? theirs : ours, script.path);
+            const Cost first = run(oursFirst ? ours : theirs);
+            const Cost second = run(oursFirst ? theirs : ours);
             const Cost& mine = oursFirst ? first : second;
             const Cost& other = oursFirst ? second : first;
             failed = !mine.succeeded || !other.succeeded || other.wallSeconds <= 0;
@@ -308,17 +310,37 @@ private:
         const Script script = writeOneLine(path("i.txt"));
         std::printf("(i) start-up on one line, median wall time ratio of %d pairs of runs\n",
                     startPairs);
+        const bool piped = startUpAgainstOthers(0.85, [&script](const Command& command) {
+            return runProgram(command, script.path);
+        });
+        // At a pseudo-terminal: the program started there, one line typed, its result
+        // awaited, then Ctrl-D, where tarsk opens its line editor.
+        std::printf("(i) start-up at a pseudo-terminal, one line typed, median wall time ratio "
+                    "of %d pairs of runs\n", startPairs);
+        const bool atTerminal = startUpAgainstOthers(0.95, [](const Command& command) {
+            return runAtTerminal(command, "20+22", "42");
+        });
+        return piped && atTerminal;
+    }
+
+    // The start-up of tarsk over that of bc -l, against at most target, and over the
+    // baseline's, each run made by run.
+    template <typename Run>
+    bool startUpAgainstOthers(double target, const Run& run) const
+    {
         bool held = true;
         if (installed("bc")) {
             bool failed = false;
-            const double ratio = medianWallRatio({program_}, {"bc", "-l"}, script, failed);
-            held = !failed && printTarget("tarsk over bc -l", ratio, "at most 0.85", ratio <= 0.85);
+            const double ratio = medianWallRatio({program_}, {"bc", "-l"}, failed, run);
+            char targetText[32];
+            std::snprintf(targetText, sizeof targetText, "at most %.2f", target);
+            held = !failed && printTarget("tarsk over bc -l", ratio, targetText, ratio <= target);
         } else {
             std::printf("    bc is not installed: no comparison\n");
         }
         if (!baseline_.empty()) {
             bool failed = false;
-            const double ratio = medianWallRatio({program_}, {baseline_}, script, failed);
+            const double ratio = medianWallRatio({program_}, {baseline_}, failed, run);
             if (!failed)
                 std::printf("    tarsk over the baseline: %.2f\n", ratio);
             held = !failed && held;
