@@ -116,6 +116,10 @@ public:
     // How many times it stopped the child so far.
     int stops() const { return stops_; }
 
+    // The most processor time, in nanoseconds, that the child used in one of its periods
+    // so far: what a failure is to be read against.
+    long long longestPeriod() const { return longestPeriod_; }
+
     // Returns once the throttle has stopped the child for the first time: from then on
     // the child runs only in the throttle's periods, whatever it is given to do.
     void waitForTheFirstStop() const
@@ -134,10 +138,10 @@ public:
 
 private:
     // The throttle and the child share one processor: the child runs only while the
-    // throttle sleeps, and the throttle, of higher priority, takes the processor back
-    // as soon as it wakes, so the child's periods stay near their 0.5 ms however loaded
-    // the machine is. On a processor of its own the child ran on through the throttle's
-    // late wake-ups and could finish its lines before the first stop.
+    // throttle sleeps, and the throttle takes the processor back when it wakes, so the
+    // child's periods stay near their 0.5 ms however loaded the machine is. On a
+    // processor of its own the child ran on through the throttle's late wake-ups and
+    // could finish its lines before the first stop.
     static void shareOneProcessor(pid_t child)
     {
         const int processor = ::sched_getcpu();
@@ -150,14 +154,34 @@ private:
         ::sched_setaffinity(child, sizeof one, &one);
     }
 
+    void notePeriod(long long used)
+    {
+        if (used > longestPeriod_)
+            longestPeriod_ = used;
+    }
+
+    // A woken thread does not take the processor from a thread of the normal policy,
+    // however low its priority, before that thread's slice has run out: on a loaded
+    // machine the child's periods grew from 0.5 ms to 3 to 7 ms, and two of them take
+    // the whole long line. From a thread of the idle policy the throttle takes it at once.
+    static void runOnlyWhenTheThrottleSleeps(pid_t child)
+    {
+        sched_param none{};
+        ::sched_setscheduler(child, SCHED_IDLE, &none);
+    }
+
     void run(pid_t child)
     {
         shareOneProcessor(child);
+        runOnlyWhenTheThrottleSleeps(child);
+        long long lastLetGo = processorTime(child);
         while (running_) {
             ::kill(child, SIGSTOP);
             ++stops_;
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
             const long long letGo = processorTime(child);
+            notePeriod(letGo - lastLetGo);
+            lastLetGo = letGo;
             ::kill(child, SIGCONT);
             for (;;) {
                 const long long now = processorTime(child);
@@ -171,6 +195,7 @@ private:
 
     std::atomic<bool> running_{true};
     std::atomic<int> stops_{0};
+    std::atomic<long long> longestPeriod_{0};
     std::thread thread_;
 };
 
@@ -283,6 +308,8 @@ TEST(KillWhileBusy, EarlyResultArrivesWhileOneLongLineIsEvaluated)
     const bool ready = readUntil(output, tableReady, received);
     writer.join();
     std::string early;
+    int stops = 0;
+    long long longestPeriod = 0;
     if (ready) {
         // tarsk flushed before it waited for the long line, so what it writes from now
         // on is new. One write: a single read takes the three lines.
@@ -293,6 +320,8 @@ TEST(KillWhileBusy, EarlyResultArrivesWhileOneLongLineIsEvaluated)
         if (readUntil(output, earlyResult, early))
             readWhatIsThere(output, early);
         throttle.stop();
+        stops = throttle.stops();
+        longestPeriod = throttle.longestPeriod();
     }
     ::kill(child, SIGTERM);
     const tarskTest::ProgramRun run = program.wait();
@@ -303,7 +332,8 @@ TEST(KillWhileBusy, EarlyResultArrivesWhileOneLongLineIsEvaluated)
     // long line's output.
     EXPECT_EQ(early.find(endOfLongLine), std::string::npos)
         << "the early result came only with the end of the long line, in "
-        << early.size() << " bytes";
+        << early.size() << " bytes, after " << stops << " stops, the longest period "
+        << longestPeriod / 1000 << " us of processor time";
     ASSERT_NE(run.signal, 0) << "exit status " << run.exitStatus;
     EXPECT_EQ(run.signal, SIGTERM);
 }
