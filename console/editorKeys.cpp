@@ -1,6 +1,9 @@
 #include "console/editorKeys.h"
 
+#include "console/wordStart.h"
+
 #include <cstdio>
+#include <string_view>
 
 // Last: readline's names, reached through the library opened at run time.
 #include "console/readlineNames.h"
@@ -14,6 +17,51 @@ int doNothing(int, int)
     return 0;
 }
 
+// ----- moving back by words ---------------------------------------------------------
+
+// backward-word, each word found in one pass (console/wordStart.h); a count below zero
+// moves forward, as readline's own does.
+int backwardWord(int count, int key)
+{
+    if (count < 0)
+        return rl_backward_word(count, key);
+    const std::string_view line(rl_line_buffer, static_cast<std::size_t>(rl_end));
+    for (; count > 0 && rl_point > 0; --count)
+        rl_point = static_cast<int>(wordStartBefore(line, static_cast<std::size_t>(rl_point)));
+    return 0;
+}
+
+// backward-kill-word over the same words: the text killed, the mark where it was in
+// emacs mode, as readline's own has it.
+int backwardKillWord(int count, int key)
+{
+    if (count < 0)
+        return rl_backward_kill_word(count, key);
+    const int end = rl_point;
+    backwardWord(count, key);
+    if (rl_point != end)
+        rl_kill_text(end, rl_point);
+    if (rl_editing_mode == 1)
+        rl_mark = rl_point;
+    return 0;
+}
+
+// Every key of map, and of the maps of its prefixes, bound to readline's backward-word
+// or backward-kill-word is bound to the command above instead. A prefix's map is never
+// a map above it, but the depth is bounded all the same.
+void replaceWordCommands(Keymap map, int depth)
+{
+    for (int key = 0; key < KEYMAP_SIZE; ++key) {
+        KEYMAP_ENTRY& entry = map[key];
+        if (entry.type == ISKMAP && entry.function != nullptr && depth < 8)
+            replaceWordCommands(reinterpret_cast<Keymap>(entry.function), depth + 1);
+        else if (entry.type == ISFUNC && entry.function == rl_backward_word)
+            entry.function = backwardWord;
+        else if (entry.type == ISFUNC && entry.function == rl_backward_kill_word)
+            entry.function = backwardKillWord;
+    }
+}
+
 // The keymaps that readline's editing modes start from.
 constexpr const char* modeKeymaps[] = {"emacs", "vi-insert", "vi-command"};
 
@@ -25,6 +73,7 @@ void adjustKeyBindings() noexcept
         if (Keymap map = rl_get_keymap_by_name(name)) {
             rl_bind_keyseq_in_map("\033[200~", doNothing, map);
             rl_bind_keyseq_in_map("\033[201~", doNothing, map);
+            replaceWordCommands(map, 0);
         }
     }
 }

@@ -6,6 +6,11 @@
 // would read the paste as one line up to the closing sequence, and wait for ever for
 // one that never comes. Called once readline has read its init file, so that this holds
 // whatever the file binds.
+//
+// backward-word and backward-kill-word (M-b, M-DEL and what else the init file binds to
+// them) are tarsk's own, which move as readline's do, over the same words, but in one
+// pass over the line (console/wordStart.h): readline's took a time that grew as the
+// square of the word's length in a locale of more than one byte a character.
 #pragma once
 
 namespace tarsk {

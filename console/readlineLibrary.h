@@ -31,7 +31,8 @@
     entry(rl_pending_signal) entry(rl_persistent_signal_handlers) entry(rl_point)       \
     entry(rl_readline_name) entry(rl_readline_state) entry(rl_set_screen_size)          \
     entry(rl_sort_completion_matches) entry(rl_variable_bind) entry(stifle_history)     \
-    entry(using_history)
+    entry(using_history) entry(rl_backward_word) entry(rl_backward_kill_word)         \
+    entry(rl_kill_text) entry(rl_line_buffer) entry(rl_mark) entry(rl_editing_mode)
 
 namespace tarsk {
 

@@ -1017,6 +1017,22 @@ TEST_F(LineEditorSession, BracketedPasteSequencesDoNothing)
     EXPECT_EQ(exitStatus(), 0);
 }
 
+// M-b and M-DEL (backward-word, backward-kill-word) move back over letters and digits
+// as readline's own commands do, also with a count (M-2 M-b), and after a word that
+// fills many rows.
+TEST_F(LineEditorSession, MovingBackByWordsStopsAtTheStartOfEachWord)
+{
+    enter("ab=2\r", ">> ab= 2\r\n\r\n");
+    enter("cd=5\r", ">> cd= 5\r\n\r\n");
+    enter("ab*cd\x1b" "b1+\r", ">> = 7\r\n\r\n");
+    enter("ab*cd  \x1b" "b\x1b" "b3*\r", ">> = 30\r\n\r\n");
+    enter("cd-ab*ab\x1b" "2\x1b" "b(\x05)\r", ">> = 1\r\n\r\n");
+    enter("ab*cd\x1b\x7f" "3\r", ">> = 6\r\n\r\n");
+    enter("ab+cd*ab\x1b" "2\x1b\x7f" "1\r", ">> = 3\r\n\r\n");
+    const std::string word(3000, 'w');
+    enter("cd" + word + "\x1b" "b\x0b" "\x1b" "b\x0b" "ab\r", ">> = 2\r\n\r\n");
+}
+
 // A signal that ends tarsk ends it while its output is held with Ctrl-S (the terminal
 // then takes no more of it and tarsk waits in its write), with the terminal's modes
 // back.
