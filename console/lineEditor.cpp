@@ -308,10 +308,17 @@ void suspend(int)
     errno = savedErrno;
 }
 
-// An ignored SIGTSTP stays ignored.
+// An ignored SIGTSTP stays ignored. A tarsk that leads its session (started at the
+// terminal by no shell, as a terminal window starts its command) heads a process group
+// that the kernel never stops on SIGTSTP: it is not caught then, so that Ctrl-Z changes
+// nothing, where the handler gave the terminal, for a moment, the modes tarsk found,
+// without NOFLSH, and a Ctrl-C or the keys typed in that moment went to the terminal
+// driver's own line editing, which echoed them and threw away the output queued.
 void catchSuspension(struct sigaction& previous)
 {
     if (!modesFound || sigaction(SIGTSTP, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+        return;
+    if (getsid(0) == getpid())
         return;
     suspension.sa_handler = suspend;
     sigemptyset(&suspension.sa_mask);

@@ -833,6 +833,45 @@ TEST_F(JobSession, CtrlZAtTheLineEditorKeepsTheTypedLine)
     expectModesAtStart();
 }
 
+// Ctrl-Z as soon as the banner shows, before the line editor has set its modes, stops
+// the program; after fg the next line is evaluated.
+TEST_F(JobSession, CtrlZAtOnceAfterTheBannerLosesNoLine)
+{
+    const pid_t tarsk = job();
+    ASSERT_GT(tarsk, 0);
+    type("\x1a");
+    ASSERT_TRUE(stopped(tarsk)) << "Ctrl-Z did not stop the program";
+    ASSERT_EQ(::kill(-tarsk, SIGCONT), 0);
+    type("1+1\r");
+    waitFor(">> = 2\r\n\r\n");
+    enter("2+2\r", ">> = 4\r\n\r\n");
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+    expectModesAtStart();
+}
+
+// A program that leads its session (started at the terminal by no shell) heads a group
+// that the kernel never stops on Ctrl-Z: Ctrl-Z among typed keys changes nothing, the
+// keys around it make one line, echoed once, and the terminal keeps its modes.
+TEST_F(LineEditorSession, CtrlZWhereNothingCanStopTheProgramChangesNothing)
+{
+    waitUntilReading();
+    termios own{};
+    ASSERT_TRUE(program().modes(own));
+    for (int line = 0; line < 50; ++line) {
+        type("40\x1a" "+\x1a" + std::to_string(line) + "\r");
+        waitFor("40+" + std::to_string(line) + "\r\n>> = " + std::to_string(40 + line) + "\r\n\r\n");
+    }
+    waitUntilReading();
+    termios now{};
+    ASSERT_TRUE(program().modes(now));
+    EXPECT_EQ(now.c_lflag, own.c_lflag);
+    EXPECT_EQ(transcript().find("^Z"), std::string::npos);
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+}
+
 } // namespace
 
 // ----- signals that end the program ------------------------------------------------
