@@ -116,9 +116,9 @@ public:
     // How many times it stopped the child so far.
     int stops() const { return stops_; }
 
-    // The most processor time, in nanoseconds, that the child used in one of its periods
-    // so far: what a failure is to be read against.
-    long long longestPeriod() const { return longestPeriod_; }
+    // The most processor time, in microseconds, that the child used in one of its
+    // periods so far: what a failure is to be read against.
+    long longestPeriod() const { return longestPeriod_; }
 
     // Returns once the throttle has stopped the child for the first time: from then on
     // the child runs only in the throttle's periods, whatever it is given to do.
@@ -156,8 +156,9 @@ private:
 
     void notePeriod(long long used)
     {
-        if (used > longestPeriod_)
-            longestPeriod_ = used;
+        const long microseconds = static_cast<long>(used / 1000);
+        if (microseconds > longestPeriod_)
+            longestPeriod_ = microseconds;
     }
 
     // A woken thread does not take the processor from a thread of the normal policy,
@@ -195,7 +196,9 @@ private:
 
     std::atomic<bool> running_{true};
     std::atomic<int> stops_{0};
-    std::atomic<long long> longestPeriod_{0};
+    // In microseconds, in a long: 32-bit machines without 8-byte atomic instructions
+    // (armel, mipsel) would need libatomic for a long long.
+    std::atomic<long> longestPeriod_{0};
     std::thread thread_;
 };
 
@@ -309,7 +312,7 @@ TEST(KillWhileBusy, EarlyResultArrivesWhileOneLongLineIsEvaluated)
     writer.join();
     std::string early;
     int stops = 0;
-    long long longestPeriod = 0;
+    long longestPeriod = 0;
     if (ready) {
         // tarsk flushed before it waited for the long line, so what it writes from now
         // on is new. One write: a single read takes the three lines.
@@ -333,7 +336,7 @@ TEST(KillWhileBusy, EarlyResultArrivesWhileOneLongLineIsEvaluated)
     EXPECT_EQ(early.find(endOfLongLine), std::string::npos)
         << "the early result came only with the end of the long line, in "
         << early.size() << " bytes, after " << stops << " stops, the longest period "
-        << longestPeriod / 1000 << " us of processor time";
+        << longestPeriod << " us of processor time";
     ASSERT_NE(run.signal, 0) << "exit status " << run.exitStatus;
     EXPECT_EQ(run.signal, SIGTERM);
 }
