@@ -108,7 +108,14 @@ long long processorTime(pid_t process)
 // let go.
 class Throttle {
 public:
-    explicit Throttle(pid_t child) : thread_([this, child] { run(child); }) {}
+    // Where onlyWhenItSleeps, the child runs under the idle policy (below), which keeps
+    // its periods at 0.5 ms on a loaded machine; otherwise a period lasts at least what
+    // is left of the child's slice, which paces a start under the sanitizers as well.
+    // A period is period nanoseconds of the child's processor time.
+    explicit Throttle(pid_t child, bool onlyWhenItSleeps = false, long long period = 500'000)
+        : thread_([this, child, onlyWhenItSleeps, period] { run(child, onlyWhenItSleeps, period); })
+    {
+    }
     ~Throttle() { stop(); }
     Throttle(const Throttle&) = delete;
     Throttle& operator=(const Throttle&) = delete;
@@ -171,10 +178,11 @@ private:
         ::sched_setscheduler(child, SCHED_IDLE, &none);
     }
 
-    void run(pid_t child)
+    void run(pid_t child, bool onlyWhenItSleeps, long long period)
     {
         shareOneProcessor(child);
-        runOnlyWhenTheThrottleSleeps(child);
+        if (onlyWhenItSleeps)
+            runOnlyWhenTheThrottleSleeps(child);
         long long lastLetGo = processorTime(child);
         while (running_) {
             ::kill(child, SIGSTOP);
@@ -186,7 +194,7 @@ private:
             ::kill(child, SIGCONT);
             for (;;) {
                 const long long now = processorTime(child);
-                if (!running_ || now < 0 || now - letGo >= 500'000)
+                if (!running_ || now < 0 || now - letGo >= period)
                     break;
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
@@ -317,7 +325,7 @@ TEST(KillWhileBusy, EarlyResultArrivesWhileOneLongLineIsEvaluated)
         // tarsk flushed before it waited for the long line, so what it writes from now
         // on is new. One write: a single read takes the three lines.
         // As for the input above.
-        Throttle throttle(child);
+        Throttle throttle(child, true);
         throttle.waitForTheFirstStop();
         writeAll(input, longLine);
         if (readUntil(output, earlyResult, early))
@@ -362,7 +370,10 @@ TEST(KillWhileBusy, OutputGoesOutAsItAges)
     ::close(sockets[0]);
 
     constexpr int enoughStops = 30;
-    Throttle throttle(program.pid());
+    // Periods of 5 ms: the program looks at its clock at every 16th formula, and under
+    // the sanitizers 16 of these formulas take more than 0.5 ms, so that periods that
+    // short would see the clock only every few stops.
+    Throttle throttle(program.pid(), false, 5'000'000);
     std::string received;
     int writes = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
