@@ -1245,15 +1245,50 @@ protected:
         const std::size_t at = status.find("SigBlk:");
         return at == std::string::npos ? "" : status.substr(at + 7, status.find('\n', at) - at - 7);
     }
+
+    // Starts tarsk from the shell's prompt, first keeping the shell's terminal modes in
+    // shell; tarsk's process, or 0 where it did not start as the shell's job.
+    pid_t startFromTheShell(termios& shell)
+    {
+        waitFor("$ ");
+        const bool kept = program().modes(shell);
+        EXPECT_TRUE(kept) << "the shell's terminal modes could not be read";
+        if (!kept)
+            return 0;
+        type(std::string(tarskTest::tarskProgram()) + "\r");
+        return job();
+    }
+
+    // tarsk stopped at the shell's prompt: bg leaves it stopped and the shell's terminal
+    // as it was, so that the shell's own command echoes and runs; then fg.
+    void bgLeavesItStoppedThenFg(pid_t tarsk, const termios& shell)
+    {
+        type("bg\r");
+        waitFor("$ ");
+        ASSERT_TRUE(stopped(tarsk)) << "tarsk went on in the background";
+        expectModes(shell);
+        type("echo HEL''LO\r");
+        waitFor("echo HEL''LO\r\n");
+        waitFor("HELLO\r\n");
+        type("fg\r");
+    }
+
+    // Ctrl-D ends tarsk, the shell has its terminal as it was, and exit ends the shell.
+    void endBackAtTheShell(const termios& shell)
+    {
+        waitUntilReading();
+        type("\x04");
+        waitFor("$ ");
+        expectModes(shell);
+        type("exit\r");
+        EXPECT_EQ(exitStatus(), 0);
+    }
 };
 
 TEST_F(DashSession, BgAfterCtrlZLeavesTheShellsTerminalAlone)
 {
-    waitFor("$ ");
     termios shell{};
-    ASSERT_TRUE(program().modes(shell));
-    type(std::string(tarskTest::tarskProgram()) + "\r");
-    const pid_t tarsk = job();
+    const pid_t tarsk = startFromTheShell(shell);
     ASSERT_GT(tarsk, 0);
     ASSERT_NE(tarsk, program().pid());
     enter("x=5\r", ">> x= 5\r\n\r\n");
@@ -1261,22 +1296,10 @@ TEST_F(DashSession, BgAfterCtrlZLeavesTheShellsTerminalAlone)
     type("\x1a");
     ASSERT_TRUE(stopped(tarsk));
     waitFor("$ ");
-    type("bg\r");
-    waitFor("$ ");
-    ASSERT_TRUE(stopped(tarsk)) << "tarsk went on in the background";
-    expectModes(shell);
-    type("echo HEL''LO\r");
-    waitFor("echo HEL''LO\r\n");
-    waitFor("HELLO\r\n");
-    type("fg\r");
+    ASSERT_NO_FATAL_FAILURE(bgLeavesItStoppedThenFg(tarsk, shell));
     enter("x+1\r", ">> = 6\r\n\r\n");
     EXPECT_EQ(blockedSignals(tarsk), "\t0000000000000000");
-    waitUntilReading();
-    type("\x04");
-    waitFor("$ ");
-    expectModes(shell);
-    type("exit\r");
-    EXPECT_EQ(exitStatus(), 0);
+    endBackAtTheShell(shell);
 }
 
 } // namespace
@@ -1289,32 +1312,17 @@ namespace {
 // paste is evaluated, every line once and in order.
 TEST_F(DashSession, BgInTheMiddleOfAPasteLeavesTheShellsTerminalAlone)
 {
-    waitFor("$ ");
     termios shell{};
-    ASSERT_TRUE(program().modes(shell));
-    type(std::string(tarskTest::tarskProgram()) + "\r");
-    const pid_t tarsk = job();
+    const pid_t tarsk = startFromTheShell(shell);
     ASSERT_GT(tarsk, 0);
     ASSERT_NO_FATAL_FAILURE(storeZeroRows(2000));
     waitUntilReading();
     constexpr int lines = 120;
     ASSERT_NO_FATAL_FAILURE(stopInAHeldPaste(tarsk, lines));
     waitFor("$ ");
-    type("bg\r");
-    waitFor("$ ");
-    ASSERT_TRUE(stopped(tarsk)) << "tarsk went on in the background";
-    expectModes(shell);
-    type("echo HEL''LO\r");
-    waitFor("echo HEL''LO\r\n");
-    waitFor("HELLO\r\n");
-    type("fg\r");
+    ASSERT_NO_FATAL_FAILURE(bgLeavesItStoppedThenFg(tarsk, shell));
     ASSERT_NO_FATAL_FAILURE(expectResultsInOrder(lines));
-    waitUntilReading();
-    type("\x04");
-    waitFor("$ ");
-    expectModes(shell);
-    type("exit\r");
-    EXPECT_EQ(exitStatus(), 0);
+    endBackAtTheShell(shell);
 }
 
 } // namespace
