@@ -15,6 +15,7 @@
 #include "bench/workloads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +90,8 @@ public:
         held = largeSheet() && held;
         held = fanOut() && held;
         held = snapshot() && held;
+        held = largeTable() && held;
+        held = passAtScale() && held;
         held = startUp() && held;
         return held;
     }
@@ -302,6 +305,78 @@ private:
                 ratios.push_back(mine.wallSeconds / other.wallSeconds);
         }
         return failed ? 0 : median(ratios);
+    }
+
+    // (k) a table of a million: the growth of a chain's CPU time from 250,000 to
+    // 1,000,000 as an exponent of the size (the median ratio of runs made back to back,
+    // in alternating order), and its peak memory per variable at 1,000,000.
+    bool largeTable()
+    {
+        constexpr long smaller = 250'000;
+        constexpr long larger = 1'000'000;
+        const Script small = writeChain(path("k-chain-small.txt"), smaller);
+        const Script large = writeChain(path("k-chain-large.txt"), larger);
+        Cost smallBest;
+        Cost largeBest;
+        std::vector<double> ratios;
+        for (int round = 0; round < runs; ++round) {
+            const bool smallerFirst = round % 2 == 0;
+            const Cost first = runProgram({program_}, smallerFirst ? small.path : large.path);
+            const Cost second = runProgram({program_}, smallerFirst ? large.path : small.path);
+            const Cost& ofSmall = smallerFirst ? first : second;
+            const Cost& ofLarge = smallerFirst ? second : first;
+            if (!ofSmall.succeeded || !ofLarge.succeeded || ofSmall.cpuSeconds <= 0)
+                return false;
+            keepCheapest(smallBest, ofSmall);
+            keepCheapest(largeBest, ofLarge);
+            ratios.push_back(ofLarge.cpuSeconds / ofSmall.cpuSeconds);
+        }
+        printRow("(k) chain of 250000", small, smallBest);
+        printRow("(k) chain of 1000000", large, largeBest);
+        const double exponent = std::log(median(ratios)) / std::log(double(larger) / smaller);
+        const bool grows = printTarget("CPU time growth from 250000 as an exponent of the size",
+                                       exponent, "at most 1.03", exponent <= 1.03);
+        const double bytes = largeBest.peakKiB * 1024.0 / larger;
+        return printTarget("peak memory per stored variable at 1000000, bytes", bytes,
+                           "at most 200", bytes <= 200) &&
+               grows;
+    }
+
+    // The CPU time per formula evaluated again by changes passes over readers readers
+    // (shortly, label), over that of building the same table alone: the cheapest runs of
+    // each, in turns.
+    double perFormula(const char* label, long readers, long changes)
+    {
+        const std::string name = std::string("(k) ") + label + " readers";
+        const Script tableOnly = writeFanOutPasses(path("k-table.txt"), readers, 0);
+        const Script script = writeFanOutPasses(path("k-passes.txt"), readers, changes);
+        Cost built;
+        Cost passes;
+        for (int run = 0; run < runs; ++run) {
+            keepCheapest(built, runProgram({program_}, tableOnly.path));
+            keepCheapest(passes, runProgram({program_}, script.path));
+        }
+        printRow(name + ", the table alone", tableOnly, built);
+        printRow(name + ", " + std::to_string(changes) + " changes", script, passes);
+        if (!built.succeeded || !passes.succeeded)
+            return 0;
+        const double formulas = static_cast<double>(readers) * static_cast<double>(changes);
+        const double nanoseconds = (passes.cpuSeconds - built.cpuSeconds) / formulas * 1e9;
+        std::printf("    CPU time per formula evaluated again, ns: %.0f\n", nanoseconds);
+        return nanoseconds;
+    }
+
+    // (k) passes over 1,000 and over 1,000,000 readers of one variable: the CPU time
+    // per formula evaluated again at a million over that at a thousand.
+    bool passAtScale()
+    {
+        const double atFew = perFormula("1k", 1'000, 4'000);
+        const double atMany = perFormula("1M", 1'000'000, 4);
+        if (atFew <= 0 || atMany <= 0)
+            return false;
+        const double ratio = atMany / atFew;
+        return printTarget("per formula at 1000000 readers over that at 1000", ratio,
+                           "at most 1.2", ratio <= 1.2);
     }
 
     // (i) a whole run on one expression line, the way a shell script calls a calculator.

@@ -163,6 +163,17 @@ Script writeFanOut(const std::string& path, long count, bool descending)
     return {path, count};
 }
 
+Script writeFanOutPasses(const std::string& path, long readers, long changes)
+{
+    const File file = create(path);
+    std::fputs("x=1\n", file.get());
+    for (long i = 0; i < readers; ++i)
+        std::fprintf(file.get(), "f%07ld=x\n", i);
+    for (long i = 0; i < changes; ++i)
+        std::fprintf(file.get(), "x=%ld\n", i + 2);
+    return {path, 1 + readers + changes};
+}
+
 Script writeLongFormulas(const std::string& path, long count, bool changeInput)
 {
     constexpr std::size_t longest = 1047;

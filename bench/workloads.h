@@ -40,6 +40,10 @@ Script writeSheet(const std::string& path, long formulas, long assignments);
 // or in descending order of their names.
 Script writeFanOut(const std::string& path, long count, bool descending);
 
+// (k) x=1, then readers formulas f0000000=x, f0000001=x, ... in ascending order, then
+// changes assignments x=2, x=3, ..., each of which evaluates every formula again.
+Script writeFanOutPasses(const std::string& path, long readers, long changes);
+
 // (h) x=1, then count formulas of the longest line's length that read x, then x=2 when
 // changeInput is set: the snapshot of a pass that evaluates them all again.
 Script writeLongFormulas(const std::string& path, long count, bool changeInput);
