@@ -3,7 +3,7 @@
 // ended; and how it is served: its content security policy, a folder of its own files,
 // one fetch of each on a first visit. Usage: node tests/trust.test.js [page folder].
 import assert from 'node:assert/strict';
-import { randomBytes } from 'node:crypto';
+import { createHash, randomBytes } from 'node:crypto';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -209,8 +209,11 @@ test('the content security policy is the one given, and nothing the page does br
   });
   await page.goto(fixture.server.url);
   await ready(page);
+  // The page's own script, when the build puts it inside the page, is allowed by its digest.
+  const inline = await page.locator('script:not([src])').evaluateAll((scripts) => scripts.map((script) => script.text));
+  const digests = inline.map((text) => ` 'sha256-${createHash('sha256').update(text).digest('base64')}'`).join('');
   assert.equal(await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content'),
-    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; " +
+    `default-src 'self'; script-src 'self'${digests} 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; ` +
     "img-src 'self' data:; object-src 'none'; base-uri 'none'");
   await type(page, 'x=2');
   await paste(page, 'y=x*3\nz=y+x/0\n');
@@ -226,6 +229,14 @@ test('the content security policy is the one given, and nothing the page does br
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
   assert.deepEqual(await page.evaluate(() => window.violations), []);
   assert.match(await transcript(page), /^Tarsk toy language/);
+  // Any other inline script is refused.
+  await page.evaluate(() => {
+    const script = document.createElement('script');
+    script.text = 'window.injected = true';
+    document.head.append(script);
+  });
+  await page.waitForFunction(() => window.violations.length > 0);
+  assert.deepEqual(await page.evaluate(() => [window.injected, window.violations]), [undefined, ['script-src-elem inline']]);
   await page.close();
 });
 

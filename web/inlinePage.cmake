@@ -1,0 +1,72 @@
+# Writes the page's index.html with the style sheet inside it in place of its link, the
+# page's script inside it in place of its tag, and without the indentation of its lines:
+# the page holds no element whose white space is kept as written, so a line's leading
+# blanks only add to what a first visit fetches. The policy's script-src allows that one
+# script by the SHA-256 digest of its text and no other inline script.
+# cmake -DHTML=index.html -DCSS=style.min.css -DSCRIPT=page.min.js -DOUTPUT=dir/index.html
+#   -P inlinePage.cmake
+set(link "<link rel=\"stylesheet\" href=\"style.css\">")
+set(tag "<script type=\"module\" src=\"page.js\"></script>")
+set(policy "script-src 'self'")
+file(READ ${HTML} html)
+file(READ ${CSS} css)
+file(READ ${SCRIPT} script)
+string(STRIP "${css}" css)
+string(STRIP "${script}" script)
+foreach(needed IN ITEMS link tag policy)
+  string(FIND "${html}" "${${needed}}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${HTML} has no ${${needed}}")
+  endif()
+endforeach()
+
+# Each of these inside the element would end it early or change how the browser reads it.
+function(refuse_inside text name)
+  string(TOLOWER "${text}" lower)
+  foreach(bad IN LISTS ARGN)
+    string(FIND "${lower}" "${bad}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${name} holds ${bad}, which the page cannot hold inside its element")
+    endif()
+  endforeach()
+endfunction()
+refuse_inside("${css}" ${CSS} "</style")
+refuse_inside("${script}" ${SCRIPT} "</script" "<script" "<!--")
+
+# The base64 of the bytes that hex spells, into out.
+function(base64_of_hex hex out)
+  set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  string(LENGTH "${hex}" length)
+  set(text "")
+  foreach(at RANGE 0 ${length} 6)
+    if(at EQUAL length)
+      break()
+    endif()
+    string(SUBSTRING "${hex}" ${at} 6 group)
+    string(LENGTH "${group}" digits)
+    # The group's bytes, padded with zero bytes to three, as 24 bits.
+    set(padded "${group}000000")
+    string(SUBSTRING "${padded}" 0 6 padded)
+    math(EXPR bits "0x${padded}")
+    math(EXPR kept "${digits} / 2 + 1")
+    foreach(shift IN ITEMS 18 12 6 0)
+      if(kept GREATER 0)
+        math(EXPR index "(${bits} >> ${shift}) & 63")
+        string(SUBSTRING "${alphabet}" ${index} 1 letter)
+        string(APPEND text "${letter}")
+        math(EXPR kept "${kept} - 1")
+      else()
+        string(APPEND text "=")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+string(SHA256 digest "${script}")
+base64_of_hex(${digest} hash)
+
+string(REGEX REPLACE "\n[ \t]+" "\n" html "${html}")
+string(REPLACE "${policy}" "${policy} 'sha256-${hash}'" html "${html}")
+string(REPLACE "${link}" "<style>${css}</style>" html "${html}")
+string(REPLACE "${tag}" "<script type=\"module\">${script}</script>" html "${html}")
+file(WRITE ${OUTPUT} "${html}")
