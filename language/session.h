@@ -130,6 +130,9 @@ public:
     // The number of variables.
     std::size_t variableCount() const noexcept { return state_.table.size(); }
 
+    // The number of variables that are stale.
+    std::size_t staleCount() const noexcept { return state_.table.staleCount(); }
+
     // The variable of that name in any letter case, if there is one.
     std::optional<Variable> find(std::string_view name) const;
 

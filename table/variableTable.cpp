@@ -78,7 +78,7 @@ std::size_t VariableTable::markDownstream(const StoredVariable& slot) noexcept
 void VariableTable::mark(const StoredVariable& slot) noexcept
 {
     // The table's own slot, which the lists of readers hold as const.
-    const_cast<StoredVariable&>(slot).second.stale = true;
+    setStale(const_cast<StoredVariable&>(slot), true);
     marking_.push_back(&slot); // within the room made for every slot
     if (watcher_.marked != nullptr)
         watcher_.marked(watcher_.context, slot);
@@ -124,7 +124,7 @@ void commitStore(VariableTable& table, StoredVariable& slot, VariableEntry& entr
 {
     const bool stale = readsStale(table, entry.references);
     replaceFields(slot.second, entry);
-    slot.second.stale = stale;
+    table.setStale(slot, stale);
     table.numberStore(slot);
 }
 

@@ -137,6 +137,16 @@ public:
     // downstream of those, through the lists of readers; returns how many it marked.
     std::size_t markLeftBehind(const StoredVariable& changed) noexcept;
 
+    // Sets or clears the stale mark of slot, which is in the table.
+    void setStale(StoredVariable& slot, bool stale) noexcept
+    {
+        staleCount_ += stale ? !slot.second.stale : 0;
+        staleCount_ -= !stale ? slot.second.stale : 0;
+        slot.second.stale = stale;
+    }
+    // The number of slots marked stale.
+    std::size_t staleCount() const noexcept { return staleCount_; }
+
     // Makes watcher the one told of changes from now on.
     void watch(TableWatcher watcher) noexcept { watcher_ = watcher; }
 
@@ -154,6 +164,7 @@ private:
     NameIndex index_;
     StoredVariable* expected_ = nullptr; // null, or a slot in the table
     std::uint64_t stores_ = 0;
+    std::size_t staleCount_ = 0;
     TableWatcher watcher_;
     TableProgress progress_;
     // The slots marked whose readers are still to be marked: room for every slot is

@@ -5,8 +5,8 @@
 // on the session that tarsk_use_session chose last, which is the first one made until
 // then (the page's, which tarsk.mjs leaves alone). Lines run through the console's own
 // session loop over input held in memory, so the page, tarsk.mjs and cli.mjs print what
-// the program prints for piped input. What the runs change in the table, the table
-// itself, the diagnostics and the completions come out as JSON; names are ASCII, and the
+// the program prints for piped input. The sheet's rows in view, its counts, the
+// diagnostics and the completions come out as JSON; names are ASCII, and the
 // other bytes of formulas pass through as they are, for the caller to decode as UTF-8.
 #include "language/completion.h"
 #include "language/diagnostic.h"
@@ -65,8 +65,9 @@ private:
     const char* separator_ = "";
 };
 
-// A row of the sheet: [name, value as printed, formula, whether it is stale].
-void writeJsonRow(tarsk::TextOutput& json, const tarsk::Variable& variable)
+// A row of the sheet: [name, value as printed, formula, whether it is stale], and with
+// changed, whether the last run entered or stored it.
+void writeJsonRow(tarsk::TextOutput& json, const tarsk::Variable& variable, std::optional<bool> changed = {})
 {
     json << '[';
     writeJsonString(json, variable.name());
@@ -76,7 +77,10 @@ void writeJsonRow(tarsk::TextOutput& json, const tarsk::Variable& variable)
     tarsk::writeNumber(json, variable.value());
     json << "\",";
     writeJsonString(json, variable.formula());
-    json << (variable.isStale() ? ",true]" : ",false]");
+    json << (variable.isStale() ? ",true" : ",false");
+    if (changed)
+        json << (*changed ? ",true" : ",false");
+    json << ']';
 }
 
 void writeJsonNumber(tarsk::TextOutput& json, std::size_t number)
@@ -86,49 +90,27 @@ void writeJsonNumber(tarsk::TextOutput& json, std::size_t number)
     json << std::string_view(digits, digitsEnd - digits);
 }
 
-// What changed in the table since the last report: the variables that entered it, those
-// stored and those marked stale; and the variables reported as entered that the page has
-// not placed among its rows yet. When following them failed for want of memory, the
-// report is the whole table.
-struct Changes {
+// The sheet of a session as the page shows it, held here so that the page asks only for
+// the rows in view: the variables in table order, those that entered since they were last
+// put in order kept apart until placing them is worth its cost, and those that the last
+// run entered or stored, which the page marks.
+struct SheetRows {
+    std::vector<tarsk::Variable> placed;
     std::vector<tarsk::Variable> entered;
-    std::vector<tarsk::Variable> unplaced;
-    // Once per store: a variable stored again and again appears as often.
-    std::vector<tarsk::Variable> stored;
-    std::vector<tarsk::Variable> marked;
-    bool lost = false;
-    // Every change the table reported, counted whether or not it could be followed.
-    std::uint64_t count = 0;
-
-    void clear() noexcept
-    {
-        entered.clear();
-        stored.clear();
-        marked.clear();
-        lost = false;
-    }
-
-    // A change of the table, which a replay of the lines that made it would make again.
-    void note(std::vector<tarsk::Variable>& list, tarsk::Variable variable) noexcept
-    {
-        ++count;
-        follow(list, variable);
-    }
-
-    void follow(std::vector<tarsk::Variable>& list, tarsk::Variable variable) noexcept
-    {
-        try {
-            list.push_back(variable);
-        } catch (const std::exception&) {
-            lost = true;
-        }
-    }
+    // In the order of their identities once the run has ended.
+    std::vector<tarsk::Variable> changed;
+    // Whether a variable that entered could not be noted: placing walks the whole table.
+    bool enteredLost = false;
+    // Whether a change could not be noted: the last run marks no row.
+    bool changedLost = false;
 };
 
 // One session of the engine with what the binding follows of it.
 struct BoundSession {
     tarsk::Session session;
-    Changes changes;
+    SheetRows sheet;
+    // Every change the table reported, counted whether or not it could be followed.
+    std::uint64_t changes = 0;
     // The lines of the last run that the session abandoned for want of memory, in order:
     // each its index in the run times two, plus one when the line had changed the table
     // before it was abandoned (a replay without it would not give the same table).
@@ -164,23 +146,29 @@ BoundSession& currentSession()
     return *current;
 }
 
-void noteEntered(void* bound, tarsk::Variable variable) noexcept
+// Adds variable to list, or sets lost when memory ran out for it.
+void follow(std::vector<tarsk::Variable>& list, bool& lost, tarsk::Variable variable) noexcept
 {
-    Changes& changes = static_cast<BoundSession*>(bound)->changes;
-    changes.note(changes.entered, variable);
+    try {
+        list.push_back(variable);
+    } catch (const std::exception&) {
+        lost = true;
+    }
 }
 
-void noteStored(void* bound, tarsk::Variable variable) noexcept
+void noteEntered(void* context, tarsk::Variable variable) noexcept
 {
-    Changes& changes = static_cast<BoundSession*>(bound)->changes;
-    changes.note(changes.stored, variable);
+    BoundSession& bound = *static_cast<BoundSession*>(context);
+    ++bound.changes;
+    follow(bound.sheet.entered, bound.sheet.enteredLost, variable);
+    follow(bound.sheet.changed, bound.sheet.changedLost, variable);
 }
 
-// A mark changes no value that a replay would give otherwise, so it is no table change.
-void noteMarked(void* bound, tarsk::Variable variable) noexcept
+void noteStored(void* context, tarsk::Variable variable) noexcept
 {
-    Changes& changes = static_cast<BoundSession*>(bound)->changes;
-    changes.follow(changes.marked, variable);
+    BoundSession& bound = *static_cast<BoundSession*>(context);
+    ++bound.changes;
+    follow(bound.sheet.changed, bound.sheet.changedLost, variable);
 }
 
 // Notes the line under way, which the session abandoned, with whether it had changed the
@@ -190,7 +178,7 @@ void recordAbandonedLine(void* context) noexcept
     BoundSession& bound = *static_cast<BoundSession*>(context);
     if (!bound.notingAbandoned)
         return;
-    const bool changed = bound.changes.count != bound.changesBeforeLine;
+    const bool changed = bound.changes != bound.changesBeforeLine;
     try {
         bound.abandonedLines.push_back((linesAsked - 1) * 2 + (changed ? 1 : 0));
     } catch (const std::exception&) {
@@ -200,7 +188,7 @@ void recordAbandonedLine(void* context) noexcept
 
 BoundSession::BoundSession()
 {
-    session.watch({noteEntered, noteStored, noteMarked, this});
+    session.watch({noteEntered, noteStored, nullptr, this});
     tarsk::FrontEndHook hook;
     hook.lineAbandoned = recordAbandonedLine;
     hook.context = this;
@@ -218,31 +206,34 @@ bool beforeInMemory(const tarsk::Variable& a, const tarsk::Variable& b)
     return std::less<const void*>()(a.identity(), b.identity());
 }
 
-// {"size", "rows": the rows that entered, were stored or were marked stale, in no
-// particular order}. Those that entered are left to place (tarsk_placement).
-void writeJsonChanges(tarsk::TextOutput& json, BoundSession& bound)
+// The most variables placed one by one among the others; more are placed by walking the
+// table, which takes about as long as moving every placed one that many times.
+constexpr std::size_t placedOneByOne = 16;
+
+// Puts the variables that entered among those placed, in table order. False when memory
+// ran out, which leaves them to place again.
+bool place(BoundSession& bound) noexcept
 {
-    Changes& changes = bound.changes;
-    json << "{\"size\":";
-    writeJsonNumber(json, bound.session.variableCount());
-    json << ",\"rows\":[";
-    const char* separator = "";
+    SheetRows& sheet = bound.sheet;
     try {
-        changes.unplaced.insert(changes.unplaced.end(), changes.entered.begin(), changes.entered.end());
+        if (!sheet.enteredLost && sheet.entered.size() <= placedOneByOne) {
+            for (const tarsk::Variable& variable : sheet.entered)
+                sheet.placed.insert(
+                    std::upper_bound(sheet.placed.begin(), sheet.placed.end(), variable, beforeInTable), variable);
+        } else {
+            std::vector<tarsk::Variable> rows;
+            rows.reserve(bound.session.variableCount());
+            bound.session.forEachVariable([&](const tarsk::Variable& variable) { rows.push_back(variable); });
+            sheet.placed.swap(rows);
+        }
     } catch (const std::exception&) {
-        changes.lost = true;
+        // Some may be placed already: the next placing walks the table.
+        sheet.enteredLost = true;
+        return false;
     }
-    std::vector<tarsk::Variable> rows(changes.entered.begin(), changes.entered.end());
-    rows.insert(rows.end(), changes.marked.begin(), changes.marked.end());
-    rows.insert(rows.end(), changes.stored.begin(), changes.stored.end());
-    std::sort(rows.begin(), rows.end(), beforeInMemory);
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (const tarsk::Variable& row : rows) {
-        json << separator;
-        writeJsonRow(json, row);
-        separator = ",";
-    }
-    json << "]}";
+    sheet.entered.clear();
+    sheet.enteredLost = false;
+    return true;
 }
 
 const char* finish(const tarsk::StringOutput& json)
@@ -257,6 +248,8 @@ int runInput(bool withBanner, bool noteAbandoned)
     BoundSession& bound = currentSession();
     bound.notingAbandoned = noteAbandoned;
     lineEnds.clear();
+    bound.sheet.changed.clear();
+    bound.sheet.changedLost = false;
     bound.abandonedLines.clear();
     bound.abandonedLost = false;
     bound.abandoned = false;
@@ -268,10 +261,13 @@ int runInput(bool withBanner, bool noteAbandoned)
         const auto source = [&](tarsk::LineBuffer& line) {
             lineEnds.push_back(static_cast<std::uint32_t>(out.size()));
             ++linesAsked;
-            bound.changesBeforeLine = bound.changes.count;
+            bound.changesBeforeLine = bound.changes;
             return lines.next(line);
         };
         const tarsk::SessionEnd end = bound.session.run(source, out);
+        std::vector<tarsk::Variable>& changed = bound.sheet.changed;
+        std::sort(changed.begin(), changed.end(), beforeInMemory);
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
         bound.abandoned = end == tarsk::SessionEnd::linesAbandoned;
         if ((end != tarsk::SessionEnd::endOfInput && !bound.abandoned) || bound.abandonedLost)
             return -1;
@@ -397,27 +393,6 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_diagnostics()
     return finish(json);
 }
 
-// The whole table as JSON: {"size", "whole": true, "rows": every row in table order}. The
-// changes reported next are those after it, and none is left to place.
-EMSCRIPTEN_KEEPALIVE const char* tarsk_table()
-{
-    BoundSession& bound = currentSession();
-    bound.changes.clear();
-    bound.changes.unplaced.clear();
-    tarsk::StringOutput json;
-    json << "{\"whole\":true,\"size\":";
-    writeJsonNumber(json, bound.session.variableCount());
-    json << ",\"rows\":[";
-    const char* separator = "";
-    bound.session.forEachVariable([&](const tarsk::Variable& variable) {
-        json << separator;
-        writeJsonRow(json, variable);
-        separator = ",";
-    });
-    json << "]}";
-    return finish(json);
-}
-
 // Every variable as JSON, in table order: [[name, value, formula, whether it is stale]...],
 // the value as a JSON number of 17 significant digits, which reads back as the same
 // double (a stored value is always finite).
@@ -441,53 +416,55 @@ EMSCRIPTEN_KEEPALIVE const char* tarsk_variables()
     return finish(json);
 }
 
-// What the runs since the last report changed, as writeJsonChanges puts it; the whole
-// table, as tarsk_table, when some change could not be followed or when most rows are
-// new, which is quicker to show whole.
-EMSCRIPTEN_KEEPALIVE const char* tarsk_changes()
+// The sheet's counts as JSON: [variables, rows placed, variables stale]. The variables
+// that entered are placed first when now is set, or when they are many against those
+// placed, which keeps the cost of placing in proportion to the table however often this
+// is called; fewer rows placed than variables after now tells that memory ran out.
+EMSCRIPTEN_KEEPALIVE const char* tarsk_sheet(int now)
 {
     BoundSession& bound = currentSession();
-    const Changes& changes = bound.changes;
-    if (changes.lost || (changes.entered.size() + changes.unplaced.size()) * 2 > bound.session.variableCount())
-        return tarsk_table();
+    const SheetRows& sheet = bound.sheet;
+    if (now != 0 || sheet.enteredLost || sheet.entered.size() * 2 >= sheet.placed.size())
+        place(bound);
     tarsk::StringOutput json;
-    writeJsonChanges(json, bound);
-    bound.changes.clear();
+    json << '[';
+    writeJsonNumber(json, bound.session.variableCount());
+    json << ',';
+    writeJsonNumber(json, sheet.placed.size());
+    json << ',';
+    writeJsonNumber(json, bound.session.staleCount());
+    json << ']';
     return finish(json);
 }
 
-// Where the rows reported as entered since the last placement go among those placed
-// before: [[name, the first name after it in table order that was placed before, or
-// null]...], in table order. A page that places rows only now and then keeps the cost of
-// placing them in proportion to the table, however many runs reported them.
-EMSCRIPTEN_KEEPALIVE const char* tarsk_placement()
+// Up to count rows of those placed from the row first on, as JSON: [[name, value as
+// printed, formula, whether it is stale, whether the last run entered or stored it]...].
+EMSCRIPTEN_KEEPALIVE const char* tarsk_rows(std::size_t first, std::size_t count)
 {
-    BoundSession& bound = currentSession();
-    std::vector<tarsk::Variable>& unplaced = bound.changes.unplaced;
-    std::sort(unplaced.begin(), unplaced.end(), beforeInTable);
+    const SheetRows& sheet = currentSession().sheet;
     tarsk::StringOutput json;
     json << '[';
-    // Backwards: a row whose successor is unplaced too goes before the same placed row.
-    std::vector<std::optional<tarsk::Variable>> anchors(unplaced.size());
-    for (std::size_t i = unplaced.size(); i-- > 0;) {
-        const std::optional<tarsk::Variable> next = bound.session.after(unplaced[i]);
-        anchors[i] = next && i + 1 < unplaced.size() && *next == unplaced[i + 1] ? anchors[i + 1] : next;
-    }
-    const char* separator = "";
-    for (std::size_t i = 0; i < unplaced.size(); ++i) {
-        json << separator << '[';
-        writeJsonString(json, unplaced[i].name());
-        json << ',';
-        if (anchors[i])
-            writeJsonString(json, anchors[i]->name());
-        else
-            json << "null";
-        json << ']';
-        separator = ",";
+    const std::size_t end = first >= sheet.placed.size() ? first : first + std::min(count, sheet.placed.size() - first);
+    for (std::size_t i = first; i < end; ++i) {
+        const tarsk::Variable& row = sheet.placed[i];
+        json << (i == first ? "" : ",");
+        writeJsonRow(json, row, !sheet.changedLost &&
+            std::binary_search(sheet.changed.begin(), sheet.changed.end(), row, beforeInMemory));
     }
     json << ']';
-    unplaced.clear();
     return finish(json);
+}
+
+// The index among the rows of the variable named by the buffer in any letter case, every
+// variable placed first; -1 when there is none, or when memory ran out for placing it.
+EMSCRIPTEN_KEEPALIVE int tarsk_row_index()
+{
+    BoundSession& bound = currentSession();
+    const std::optional<tarsk::Variable> variable = bound.session.find(input);
+    if (!variable || !place(bound))
+        return -1;
+    const std::vector<tarsk::Variable>& placed = bound.sheet.placed;
+    return static_cast<int>(std::lower_bound(placed.begin(), placed.end(), *variable, beforeInTable) - placed.begin());
 }
 
 // The variable named by the buffer with what it reads and what reads it: {"row",

@@ -58,28 +58,28 @@ export async function startEngine(options = {}) {
       return { output, lineEnds, abandoned, diagnostics };
     },
 
-    // The whole table, {size, rows}, each row [name, value as printed, formula, stale].
-    table() {
+    // The sheet's counts, [variables, rows placed, variables stale], after placing the
+    // rows that entered when now is set or when they are many against those placed.
+    sheet(now) {
       use();
-      module._tarsk_table();
+      module._tarsk_sheet(now ? 1 : 0);
       return json();
     },
 
-    // Where the rows reported as entered since the last placement go: [[name, the first
-    // name placed before that comes after it, or null]], in table order.
-    placement() {
+    // Up to count of the rows placed, from row first on: [[name, value as printed,
+    // formula, stale, whether the last run entered or stored it]].
+    rows(first, count) {
       use();
-      module._tarsk_placement();
+      module._tarsk_rows(first, count);
       return json();
     },
 
-    // What the runs since the last table or changes did: {size, rows}, the rows that
-    // entered among them left to place; or the whole table ({whole: true, size, rows})
-    // when that is quicker to show.
-    changes() {
+    // The index among the rows of the variable named by nameBytes in any letter case,
+    // every row placed first; -1 when there is none.
+    rowIndex(nameBytes) {
       use();
-      module._tarsk_changes();
-      return json();
+      put(nameBytes);
+      return module._tarsk_row_index();
     },
 
     // {row, references, readers} of the variable named by nameBytes, or null.

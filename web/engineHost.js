@@ -109,7 +109,6 @@ function leaveOut(abandoned, { lines, output, ends, diagnostics }, progress, fro
 // The slice that ends the run: its last line apart, for the marks of what it changed.
 function runFinalSlice(engine, lines, progress) {
   const first = runLines(engine, lines.slice(0, -1), progress);
-  const changes = engine.changes();
   const last = runLines(engine, lines.slice(-1), progress, lines.length - 1);
   const output = new Uint8Array(first.output.length + last.output.length);
   output.set(first.output);
@@ -117,8 +116,7 @@ function runFinalSlice(engine, lines, progress) {
   const ends = new Uint32Array(first.ends.length + last.ends.length);
   ends.set(first.ends);
   ends.set(last.ends.map((end) => end + first.output.length), first.ends.length);
-  return { lines: [...first.lines, ...last.lines], output, ends, diagnostics: [...first.diagnostics, ...last.diagnostics],
-    changes, last: engine.changes() };
+  return { lines: [...first.lines, ...last.lines], output, ends, diagnostics: [...first.diagnostics, ...last.diagnostics] };
 }
 
 const replaced = () => Object.assign(new Error('the session was replaced'), { replaced: true });
@@ -154,8 +152,8 @@ export class EngineHost {
     return this.instance;
   }
 
-  // Resolves with {banner, table} of a fresh session, in the same instance unless that
-  // one trapped.
+  // Resolves with {banner} of a fresh session, in the same instance unless that one
+  // trapped.
   async fresh() {
     const session = this.session;
     const instance = await this.startedInstance();
@@ -163,7 +161,7 @@ export class EngineHost {
       throw replaced();
     this.engine = instance.newSession();
     const { output } = this.engine.run(new Uint8Array(0), true);
-    return { banner: output, table: this.engine.table() };
+    return { banner: output };
   }
 
   // A fresh session (an empty table, nothing running): the runs under way are dropped
@@ -217,8 +215,8 @@ export class EngineHost {
   }
 
   // Evaluates the lines of text (line feeds separate them) in order, after the runs
-  // asked for before; onOutput gets {lines, output, ends, done, total, changes, last,
-  // abandoned} after each slice, lines those evaluated and abandoned [{at: the index in
+  // asked for before; onOutput gets {lines, output, ends, done, total, abandoned} after
+  // each slice, lines those evaluated and abandoned [{at: the index in
   // the run, line}] those the engine abandoned for want of memory, left out of lines and
   // output. When nothing else runs, the first slice runs before run returns. Resolves
   // with {stopped, done: the lines evaluated before the stop, all of them without one}. When the engine trapped (or memory failed so that what it holds is
@@ -258,8 +256,7 @@ export class EngineHost {
       const abandonedLines = () => progress.abandoned.map((i) => ({ at: done + i, line: slice[i] }));
       let result;
       try {
-        result = final ? runFinalSlice(this.engine, slice, progress)
-          : { ...runLines(this.engine, slice, progress), changes: this.engine.changes() };
+        result = (final ? runFinalSlice : runLines)(this.engine, slice, progress);
       } catch (error) {
         this.broken = true;
         const at = done + progress.evaluated;
@@ -313,10 +310,26 @@ export class EngineHost {
       { start: 0, count: 0, names: [], common: '' });
   }
 
-  // Where the rows that entered since the last placement go, as the engine's placement;
-  // none without an engine or from one that trapped, which is not called again.
-  placement() {
-    return this.engine && !this.broken ? this.engine.placement() : [];
+  // The sheet of the page's session (engineCalls.js: sheet, rows, rowIndex), an empty
+  // one without an engine or from one that trapped, which is not called again.
+  sheet(now) {
+    return this.sound((engine) => engine.sheet(now), [0, 0, 0]);
+  }
+
+  rows(first, count) {
+    return this.sound((engine) => engine.rows(first, count), []);
+  }
+
+  rowIndex(name) {
+    return this.sound((engine) => engine.rowIndex(encoder.encode(name)), -1);
+  }
+
+  sound(question, fallback) {
+    try {
+      return this.engine && !this.broken ? question(this.engine) : fallback;
+    } catch {
+      return fallback;
+    }
   }
 
   // Resolves with {row, references, readers} of the variable, or null.

@@ -43,7 +43,7 @@ const whatIf = new WhatIf(document.querySelector('#relations .what-if'), {
   save: (blob, name) => offer(blob, name),
 });
 const sheet = new Sheet($('sheet'), $('sheet-summary'), $('relations'),
-  { variable: (name) => engine.variable(name), place: () => engine.placement(), edit: (line) => editor.evaluate(line),
+  { engine, variable: (name) => engine.variable(name), edit: (line) => editor.evaluate(line),
     find: $('sheet-find'), result: $('sheet-find-result'),
     shown: (variable, lookup) => whatIf.show(variable, lookup),
     copy: (value) => copyValue(value, (text, failed) => (failed ? sayFailure(text) : say(text))) });
@@ -164,15 +164,12 @@ function show(chunks, store) {
       if (store)
         save(chunk.lines, store);
     }
-    sheet.apply(chunk.changes);
-    if (chunk.last)
-      sheet.apply(chunk.last, true);
   }
   const last = chunks[chunks.length - 1];
   if (!last)
     return;
   transcript.follow();
-  sheet.refresh();
+  sheet.refresh(last.done === last.total);
   showProgress(last.done, last.total);
   updateSteps();
 }
@@ -219,6 +216,9 @@ async function evaluate(text, { store = 'typed', keepRedo = false } = {}) {
         frame = requestAnimationFrame(showWaiting);
     });
     showWaiting();
+    // A stopped run never showed its last line: its rows are placed now.
+    if (stopped && mine === generation)
+      sheet.refresh();
     const ended = stopped ? 'stopped' : 'done';
     const stop = stopped ? stoppedRun(done, count, stoppedBy) : '';
     const said = [abandoned.length > 0 ? abandonedLines(abandoned, count) : '', stop].filter(Boolean).join(' ');
@@ -272,10 +272,10 @@ async function freshSession(id, release, keepPanel = false) {
   document.body.dataset.ready = 'false';
   transcript.clear();
   editor.forget();
-  const { banner, table } = await (firstEngine ? engine.ready : engine.restart());
+  const { banner } = await (firstEngine ? engine.ready : engine.restart());
   firstEngine = false;
   transcript.showBanner(banner);
-  sheet.reset(table);
+  sheet.reset();
   updateSteps();
 }
 

@@ -5,10 +5,10 @@
 // selecting a row shows its dependencies beside the sheet, as buttons that select them
 // in turn.
 //
-// The page keeps every row, as the engine reports what each run changed; only the rows
-// in view (and a margin around them) are in the document, between two spacers as tall
-// as the rows above and below them. The sheet is one stop of Tab, a grid whose rows the
-// keys move along: Up, Down, Page Up, Page Down, Home and End; only the active row's
+// The rows stay in the engine, which gives the counts after each run and the rows in
+// view (and a margin around them) as they are drawn; only those are in the document,
+// between two spacers as tall as the rows above and below them. The sheet is one stop
+// of Tab, a grid whose rows the keys move along: Up, Down, Page Up, Page Down, Home and End; only the active row's
 // button takes the focus from Tab, or the table itself while that row is not drawn.
 // Go to variable brings any row into view.
 //
@@ -19,11 +19,13 @@ import { DependencyView } from './dependencies.js';
 
 const margin = 30;
 const staleText = 'stale: computed from a value that has changed since, or that is stale itself';
-// A row as the engine gives it: [name, value as printed, formula, stale].
+// A row as the engine gives it: [name, value as printed, formula, stale, changed by the
+// last statement].
 const NAME = 0;
 const VALUE = 1;
 const FORMULA = 2;
 const STALE = 3;
+const CHANGED = 4;
 
 function spacer() {
   const tr = document.createElement('tr');
@@ -51,16 +53,16 @@ function formulaPieces(formula) {
 }
 
 export class Sheet {
-  // variable(name) resolves with the engine's {row, references, readers} of a variable;
-  // place() gives the engine's placement of the rows that entered since it last gave it;
-  // edit(line) evaluates an edited formula as a typed line; find is the field of Go to
-  // variable, result where it says what it found; shown(variable, lookup) is told of the
+  // engine gives the sheet's counts, rows and the index of a row (EngineHost's sheet,
+  // rows and rowIndex); variable(name) resolves with the engine's {row, references,
+  // readers} of a variable; edit(line) evaluates an edited formula as a typed line; find
+  // is the field of Go to variable, result where it says what it found; shown(variable, lookup) is told of the
   // variable whose dependencies are shown; copy(value) copies a row's value.
-  constructor(table, summary, relations, { variable, place, edit, find, result, shown, copy }) {
+  constructor(table, summary, relations, { engine, variable, edit, find, result, shown, copy }) {
     this.table = table;
     this.edit = edit;
     this.copy = copy;
-    this.place = place;
+    this.engine = engine;
     // The formula being edited: {name, text, start, end}, start and end the selection.
     this.editing = null;
     this.body = table.tBodies[0];
@@ -78,7 +80,7 @@ export class Sheet {
     this.selected = null;
     // The row that Tab comes back to: the last one focused, at first the first.
     this.active = null;
-    this.reset({ size: 0, rows: [] });
+    this.reset();
     this.body.addEventListener('click', (event) => {
       const button = event.target.closest('button[data-name]');
       if (button)
@@ -99,10 +101,10 @@ export class Sheet {
       if (event.key !== 'Enter')
         return;
       event.preventDefault();
-      const name = this.nameLike(find.value.trim());
-      result.textContent = name === undefined ? `No variable ${find.value.trim()}.` : '';
-      if (name !== undefined)
-        this.select(name, true);
+      const index = this.indexOf(find.value.trim());
+      result.textContent = index < 0 ? `No variable ${find.value.trim()}.` : '';
+      if (index >= 0)
+        this.select(this.rowAt(index)[NAME], true);
     });
     this.body.addEventListener('dblclick', (event) => {
       const button = event.target.closest('tr')?.querySelector('button[data-name]');
@@ -129,118 +131,43 @@ export class Sheet {
     });
   }
 
-  // Shows the whole table, {size, rows}.
-  reset(table) {
-    this.replace(table);
+  // Shows the sheet of a fresh session.
+  reset() {
+    this.selected = null;
+    this.active = null;
     this.refresh();
   }
 
-  replace(table) {
-    this.rows = table.rows;
-    this.byName = new Map(this.rows.map((row) => [row[NAME], row]));
-    // Rows that entered and are not among this.rows yet, and whether to place them now.
-    this.unplaced = 0;
-    this.placeNow = false;
-    this.staleCount = this.rows.reduce((count, row) => count + (row[STALE] ? 1 : 0), 0);
-    this.changed = new Set();
-  }
-
-  // What a run changed, as the engine reports it (or the whole table), shown by the next
-  // refresh. With mark, these are the changes of the last statement, whose rows are
-  // marked as changed. Rows that entered are known at once (their count, their values)
-  // and placed in the order of the table by a later refresh.
-  apply(changes, mark = false) {
-    if (changes.whole) {
-      const before = this.byName;
-      this.replace(changes);
-      if (mark)
-        this.changed = new Set(this.rows.filter((row) => differs(before.get(row[NAME]), row))
-          .map((row) => row[NAME]));
-      return;
-    }
-    // Only the last statement's changes are marked.
-    const changed = mark ? new Set() : null;
-    for (const row of changes.rows) {
-      const shown = this.byName.get(row[NAME]);
-      if (!shown) {
-        // A row new to the sheet is the engine's own, kept as it came.
-        this.byName.set(row[NAME], row);
-        ++this.unplaced;
-        this.staleCount += row[STALE] ? 1 : 0;
-        changed?.add(row[NAME]);
-        continue;
-      }
-      if (changed && differs(shown, row))
-        changed.add(row[NAME]);
-      this.staleCount += (row[STALE] ? 1 : 0) - (shown[STALE] ? 1 : 0);
-      shown[VALUE] = row[VALUE];
-      shown[FORMULA] = row[FORMULA];
-      shown[STALE] = row[STALE];
-    }
-    if (mark) {
-      this.changed = changed;
-      this.placeNow = true;
-    }
-  }
-
-  // Places the rows that entered, as the engine's placement gives them: each name in
-  // table order with the first row placed before that comes after it. Placing costs time
-  // in proportion to the rows, so a long run places them only when they are many
-  // against those placed, and at its end: a cost in proportion to the table in all.
-  enter() {
-    if (this.unplaced === 0 || !(this.placeNow || this.unplaced * 2 >= this.rows.length))
-      return;
-    const entered = this.place();
-    this.unplaced = 0;
-    this.placeNow = false;
-    // Each new row goes before the first row placed before that comes after it.
-    const groups = new Map();
-    for (const [name, anchor] of entered) {
-      const row = this.byName.get(name);
-      if (!row)
-        continue;
-      if (!groups.has(anchor))
-        groups.set(anchor, []);
-      groups.get(anchor).push(row);
-    }
-    if (groups.size < 64) {
-      for (const [anchor, group] of groups) {
-        const found = anchor === null ? -1 : this.rows.indexOf(this.byName.get(anchor));
-        const at = found < 0 ? this.rows.length : found;
-        // A spread of a long group would pass the most arguments a call takes.
-        if (group.length <= 1000)
-          this.rows.splice(at, 0, ...group);
-        else
-          this.rows = this.rows.slice(0, at).concat(group, this.rows.slice(at));
-      }
-      return;
-    }
-    const rows = [];
-    for (const row of this.rows) {
-      for (const added of groups.get(row[NAME]) ?? [])
-        rows.push(added);
-      rows.push(row);
-    }
-    for (const added of groups.get(null) ?? [])
-      rows.push(added);
-    this.rows = rows;
-  }
-
-  // Draws what apply changed.
-  refresh() {
-    this.enter();
-    const count = this.byName.size;
-    this.table.setAttribute('aria-rowcount', String(this.rows.length + 1));
-    this.summary.textContent = count === 0 ? 'No variables yet.'
-      : `${count.toLocaleString('en')} variable${count === 1 ? '' : 's'}` +
-        (this.staleCount > 0 ? `; ${this.staleCount.toLocaleString('en')} stale.` : '.');
-    if (this.selected !== null && !this.byName.has(this.selected))
-      this.selected = null;
-    if (this.active !== null && !this.byName.has(this.active))
-      this.active = null;
+  // Draws what the runs changed; with now (a run's end), every row that entered is
+  // placed and the rows the last statement changed are marked, else rows are placed
+  // only when they are many against those placed.
+  refresh(now = true) {
+    const [size, count, stale] = this.engine.sheet(now);
+    this.count = count;
+    this.marked = now;
+    this.table.setAttribute('aria-rowcount', String(count + 1));
+    const unplaced = now ? size - count : 0;
+    this.summary.textContent = size === 0 ? 'No variables yet.'
+      : `${size.toLocaleString('en')} variable${size === 1 ? '' : 's'}` +
+        (stale > 0 ? `; ${stale.toLocaleString('en')} stale.` : '.') +
+        (unplaced > 0 ? ` ${unplaced.toLocaleString('en')} not shown: out of memory.` : '');
     this.drawn = null;
     this.draw();
     this.showRelations();
+  }
+
+  // The row at index among those placed.
+  rowAt(index) {
+    return this.engine.rows(index, 1)[0];
+  }
+
+  // The index of the row of the variable named text in any letter case, or -1; every
+  // row is placed first.
+  indexOf(text) {
+    const index = this.engine.rowIndex(text);
+    if (this.engine.sheet(false)[1] !== this.count)
+      this.refresh(true);
+    return index;
   }
 
   // The rows in view and the margin around them.
@@ -251,23 +178,23 @@ export class Sheet {
       this.editing.start = input.selectionStart;
       this.editing.end = input.selectionEnd;
     }
-    if (this.rowHeight === 0 && this.rows.length > 0)
+    if (this.rowHeight === 0 && this.count > 0)
       this.measure();
     const height = this.rowHeight || 28;
     const top = Math.max(0, this.scroller.scrollTop - this.table.tHead.offsetHeight) / height;
     const shown = this.scroller.clientHeight / height;
     // Past the end (the mean height of the rows drawn so far too large), the last rows.
-    const lastFirst = Math.max(0, this.rows.length - Math.ceil(shown) - margin);
+    const lastFirst = Math.max(0, this.count - Math.ceil(shown) - margin);
     const first = Math.min(lastFirst, Math.max(0, Math.floor(top) - margin));
-    const end = Math.min(this.rows.length, Math.ceil(top + shown) + margin);
+    const end = Math.min(this.count, Math.ceil(top + shown) + margin);
     if (this.drawn === `${first} ${end}`)
       return;
     this.drawn = `${first} ${end}`;
     this.above.firstChild.style.height = `${first * height}px`;
-    this.below.firstChild.style.height = `${(this.rows.length - end) * height}px`;
+    this.below.firstChild.style.height = `${(this.count - end) * height}px`;
     const rows = [this.above];
-    for (let i = first; i < end; ++i)
-      rows.push(this.rowElement(this.rows[i], i));
+    for (const [i, row] of this.engine.rows(first, end - first).entries())
+      rows.push(this.rowElement(row, first + i));
     rows.push(this.below);
     this.body.replaceChildren(...rows);
     this.markActive();
@@ -285,7 +212,7 @@ export class Sheet {
   // The height of one row, from a row drawn for the purpose beside the others, which
   // stay, so that the scroll place stays too (0 while the sheet is hidden).
   measure() {
-    const probe = this.rowElement(this.rows[0], 0);
+    const probe = this.rowElement(this.rowAt(0), 0);
     this.body.append(probe);
     this.rowHeight = probe.getBoundingClientRect().height;
     probe.remove();
@@ -294,7 +221,7 @@ export class Sheet {
   rowElement(row, index) {
     const tr = document.createElement('tr');
     tr.setAttribute('aria-rowindex', String(index + 2));
-    const changed = this.changed.has(row[NAME]);
+    const changed = this.marked && row[CHANGED];
     tr.className = (changed ? 'changed' : '') + (row[STALE] ? ' stale' : '') +
       (row[NAME] === this.selected ? ' selected' : '');
     const name = document.createElement('th');
@@ -341,20 +268,11 @@ export class Sheet {
     return tr;
   }
 
-  // The stored name that is the same name as text, in any letter case.
-  nameLike(text) {
-    if (this.byName.has(text))
-      return text;
-    const wanted = foldCase(text);
-    return this.rows.find((row) => foldCase(row[NAME]) === wanted)?.[NAME];
-  }
-
   // Scrolls the row of name into view and gives its button the focus.
   reveal(name) {
-    const row = this.byName.get(name);
-    if (!row)
+    const index = this.indexOf(name);
+    if (index < 0)
       return;
-    const index = this.rows.indexOf(row);
     // Each drawing corrects the mean height of a row, which moves the row: again, until
     // the height holds.
     for (let tries = 0; tries < 4; ++tries) {
@@ -374,9 +292,10 @@ export class Sheet {
   // Opens the formula of name for editing: the whole line that assigned it, or the
   // start of one for a variable that only was read.
   startEdit(name) {
-    const row = this.byName.get(name);
-    if (!row)
+    const index = this.indexOf(name);
+    if (index < 0)
       return;
+    const row = this.rowAt(index);
     const text = row[FORMULA] || `${row[NAME]}=`;
     this.editing = { name: row[NAME], text, start: text.length, end: text.length, focused: true };
     this.drawn = null;
@@ -423,7 +342,7 @@ export class Sheet {
     // Ctrl+C on a row copies its value as printed, unless text is selected.
     if ((event.ctrlKey || event.metaKey) && event.code === 'KeyC' && getSelection().isCollapsed) {
       event.preventDefault();
-      this.copy(this.byName.get(button.dataset.name)[VALUE]);
+      this.copy(this.rowAt(this.indexOf(button.dataset.name))[VALUE]);
       return;
     }
     if (event.key === 'F2' || (event.key === 'Enter' && button.dataset.name === this.selected)) {
@@ -433,23 +352,23 @@ export class Sheet {
     }
     const page = Math.max(1, Math.floor(this.scroller.clientHeight / (this.rowHeight || 28)) - 1);
     const step = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page }[event.key];
-    const index = this.rows.indexOf(this.byName.get(button.dataset.name));
+    const index = this.indexOf(button.dataset.name);
     let target;
     if (step !== undefined)
-      target = Math.min(this.rows.length - 1, Math.max(0, index + step));
+      target = Math.min(this.count - 1, Math.max(0, index + step));
     else if (event.key === 'Home')
       target = 0;
     else if (event.key === 'End')
-      target = this.rows.length - 1;
+      target = this.count - 1;
     else
       return;
     event.preventDefault();
-    this.reveal(this.rows[target][NAME]);
+    this.reveal(this.rowAt(target)[NAME]);
   }
 
   // The name of the row that Tab reaches: the active one, else the first.
   get activeName() {
-    return this.active ?? this.rows[0]?.[NAME] ?? null;
+    return this.active ?? (this.count > 0 ? this.rowAt(0)[NAME] : null);
   }
 
   // One stop of Tab: the active row's button where it is drawn, else the table.
@@ -485,16 +404,6 @@ export class Sheet {
   }
 
   showRelations() {
-    this.dependencies.show(this.byName.has(this.selected) ? this.selected : null);
+    this.dependencies.show(this.selected);
   }
-}
-
-// Names ignore the letter case of ASCII letters only, as the engine compares them.
-function foldCase(name) {
-  return name.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
-}
-
-// Whether row differs in value or formula from shown, or is new.
-function differs(shown, row) {
-  return !shown || shown[VALUE] !== row[VALUE] || shown[FORMULA] !== row[FORMULA];
 }

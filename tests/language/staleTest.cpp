@@ -59,6 +59,8 @@ protected:
         for (const auto& [name, entry] : session.table)
             if (isStale(entry))
                 names.push_back(name);
+        // The table's count of its marks goes with them.
+        EXPECT_EQ(session.table.staleCount(), names.size());
         return names;
     }
 
