@@ -60,27 +60,36 @@ bool keysRead()
 // Where readline's output goes, written out before every wait for a key.
 TextOutput* outputBeforeWait = nullptr;
 
-// False when a signal came first; true when a key, the end of input or an error can be
-// read. Keys already read need no wait; before one, everything written goes out.
-// Signals stay blocked from the test for a pending one until ppoll unblocks them, so
-// none slips in between.
-bool waitForKey()
+// Reads the keys typed, waiting for them, into typeAhead; -1 with errno EINTR when a
+// signal came first. Before the wait, everything written goes out. Signals stay blocked
+// from the test for a pending one until ppoll unblocks them, so none slips in between,
+// and again from ppoll's return until the keys are read, so that no handler runs
+// between the two: Ctrl-Z's, which stops tarsk with the terminal in modes without
+// NOFLSH, where a Ctrl-C typed meanwhile makes the driver throw the keys away, left the
+// read waiting for keys that were gone, deaf to that Ctrl-C, until the next line came,
+// which was then thrown away as typed ahead of it. SIGTTIN stays unblocked: a read from
+// the background stops tarsk on it instead of failing.
+ssize_t waitAndRead(int fd)
 {
-    if (keysRead())
-        return true;
     std::fflush(rl_outstream);
     outputBeforeWait->flush();
-    sigset_t all;
+    sigset_t blocked;
     sigset_t previous;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous);
-    bool ready = false;
+    sigfillset(&blocked);
+    sigdelset(&blocked, SIGTTIN);
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    ssize_t got = -1;
+    int error = EINTR;
     if (interruptRequested == 0 && rl_pending_signal() == 0) {
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        ready = ppoll(&input, 1, nullptr, &previous) >= 0 || errno != EINTR;
+        pollfd input{fd, POLLIN, 0};
+        if (ppoll(&input, 1, nullptr, &previous) >= 0 || errno != EINTR) {
+            got = ::read(fd, typeAhead.keys, sizeof typeAhead.keys);
+            error = errno;
+        }
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return ready;
+    errno = error;
+    return got;
 }
 
 // readline's getc: one byte, or EOF at the end of input; a failed read is recorded
@@ -99,14 +108,14 @@ int readKey(FILE* stream)
         }
         if (keysRead())
             return typeAhead.keys[typeAhead.next++];
-        if (!waitForKey()) {
-            rl_check_signals();
-            continue;
-        }
-        const ssize_t got = ::read(fd, typeAhead.keys, sizeof typeAhead.keys);
+        const ssize_t got = waitAndRead(fd);
         if (got > 0) {
             typeAhead.next = 0;
             typeAhead.end = static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR) {
+            rl_check_signals();
             continue;
         }
         // A hung-up terminal reads as empty; Ctrl-D comes as a key in readline's mode.
@@ -114,7 +123,7 @@ int readKey(FILE* stream)
             errno = EIO;
         else if (got == 0)
             return EOF;
-        if (got < 0 && (wouldBlock(errno) || errno == EINTR))
+        if (wouldBlock(errno))
             continue;
         readFailure = errno;
         // Where readline reads a command it ends the line at once; elsewhere (in the

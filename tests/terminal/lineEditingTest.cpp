@@ -851,6 +851,37 @@ TEST_F(JobSession, CtrlZAtOnceAfterTheBannerLosesNoLine)
     expectModesAtStart();
 }
 
+// Keys and Ctrl-Z in one write, so that the stop can come just as the wait for keys
+// ends, before they are read. While the job is stopped in the terminal's foreground (as
+// under a shell that waits for it alone), a Ctrl-C, in the modes it gave back, without
+// NOFLSH, makes the driver throw those keys away; after SIGCONT the Ctrl-C shows at once
+// and the next line is evaluated. The read of the keys that were gone had waited, deaf
+// to the Ctrl-C, until the next line came, and threw that line away as typed ahead of
+// the Ctrl-C. Several rounds, as the stop does not always come at that point.
+TEST_F(JobSession, CtrlCWhileStoppedRightAfterKeysLosesNoLaterLine)
+{
+    if (!hasLineEditor)
+        GTEST_SKIP() << "built without a line editor";
+    const pid_t tarsk = job();
+    ASSERT_GT(tarsk, 0);
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        waitUntilReading();
+        type("x\x1a");
+        ASSERT_TRUE(stopped(tarsk)) << "Ctrl-Z did not stop the program";
+        type("\x03");
+        ASSERT_NO_FATAL_FAILURE(waitFor("^C"));
+        ASSERT_EQ(::kill(-tarsk, SIGCONT), 0);
+        ASSERT_NO_FATAL_FAILURE(waitFor("^C\r\n"));
+        ASSERT_NO_FATAL_FAILURE(
+            enter(std::to_string(round) + "+1\r", ">> = " + std::to_string(round + 1) + "\r\n\r\n"));
+    }
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+    expectModesAtStart();
+}
+
 // A program that leads its session (started at the terminal by no shell) heads a group
 // that the kernel never stops on Ctrl-Z: Ctrl-Z among typed keys changes nothing, the
 // keys around it make one line, echoed once, and the terminal keeps its modes.
