@@ -127,6 +127,28 @@ double toDouble(const Fixed& a, int fraction)
     return a.negative ? -value : value;
 }
 
+// The exponent of a finite nonzero value, its binary logarithm rounded down, as frexp
+// gives it less one: the math library's ilogb, which alone would make every start load
+// that library.
+int binaryExponent(double value)
+{
+    int exponent;
+    std::frexp(value, &exponent);
+    return exponent - 1;
+}
+
+// The integer nearest the value, an even one from a tie, as nearbyint rounds in the
+// default mode (the math library's, see binaryExponent): below 2^52, adding 2^52 rounds
+// the fraction away and subtracting it is exact; from 2^52 on every double is whole.
+double nearestInteger(double value)
+{
+    constexpr double wholeFrom = 0x1p52;
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < wholeFrom))
+        return value;
+    return std::copysign((magnitude + wholeFrom) - wholeFrom, value);
+}
+
 // ln 2 and its bound in ulps.
 Fixed ln2(int fraction, double& ulps)
 {
@@ -145,7 +167,7 @@ Fixed ln2(int fraction, double& ulps)
 Fixed expSmall(const Fixed& r, double rUlps, int fraction, double& ulps)
 {
     const double estimate = std::fabs(toDouble(r, fraction));
-    const int squarings = estimate == 0 ? 0 : std::max(0, std::ilogb(estimate) + 13);
+    const int squarings = estimate == 0 ? 0 : std::max(0, binaryExponent(estimate) + 13);
     const Fixed s = shift(r, -squarings);
     Fixed term = s;
     Fixed sum = add(fromInteger(1, fraction), s);
@@ -268,7 +290,7 @@ Decision passAt(double x, double y, int fraction)
     t.negative = logX.negative != (y < 0);
     const double tUlps = std::fabs(y) * logXUlps + 2;
 
-    const double k = std::nearbyint(toDouble(t, fraction) / 0.6931471805599453);
+    const double k = nearestInteger(toDouble(t, fraction) / 0.6931471805599453);
     Fixed r = t;
     double rUlps = tUlps;
     if (k != 0) {
