@@ -14,6 +14,7 @@
 #include "numbers/decimalText.h"
 #include "language/nesting.h"
 #include "numbers/power.h"
+#include "numbers/quickDecimal.h"
 #include "language/primitives.h"
 #include "language/references.h"
 #include "language/sessionState.h"
@@ -138,6 +139,11 @@ bool parseFactor(Cursor cursor, tarskParser* parser)
 // conversion takes a range, so the literal needs no copy of its own.
 bool parseNumber(Cursor cursor, tarskParser* parser)
 {
+    // Most literals are short and read in the pass that finds their end.
+    if (const char* const end = readShortDecimal(cursor, parser->value)) {
+        cursor = end;
+        return true;
+    }
     const char* const start = cursor;
     if (!scanNumber(cursor, parser))
         return false;

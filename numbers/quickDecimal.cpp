@@ -143,12 +143,28 @@ bool withinOneOperation(std::uint64_t digits, int exponent)
     return roundsOnce && digits <= std::uint64_t{1} << 53 && exponent >= -22 && exponent <= 22;
 }
 
+// The powers of ten that are doubles.
+constexpr double exactPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 double inOneOperation(std::uint64_t digits, int exponent)
 {
-    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
-        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const auto value = static_cast<double>(digits);
-    return exponent >= 0 ? value * powers[exponent] : value / powers[-exponent];
+    return exponent >= 0 ? value * exactPowers[exponent] : value / exactPowers[-exponent];
+}
+
+// The longest literal that readShortDecimal reads: below 2^53 whatever its digits.
+constexpr long shortDigits = 15;
+
+// Takes the digits from cursor on into taken; the sum wraps harmlessly past 19 digits,
+// which the caller counts and refuses.
+const char* takeDigits(const char* cursor, std::uint64_t& taken)
+{
+    std::uint64_t value = taken;
+    for (; isDigit(*cursor); ++cursor)
+        value = value * 10 + static_cast<std::uint64_t>(*cursor - '0');
+    taken = value;
+    return cursor;
 }
 
 #ifdef __SIZEOF_INT128__
@@ -384,6 +400,24 @@ bool readDecimalQuickly(const char* first, const char* last, double& value)
         return false;
     value = low;
     return true;
+}
+
+const char* readShortDecimal(const char* first, double& value)
+{
+    std::uint64_t digits = 0;
+    const char* cursor = takeDigits(first, digits);
+    long count = cursor - first;
+    long places = 0;
+    if (*cursor == '.') {
+        const char* const fraction = cursor + 1;
+        cursor = takeDigits(fraction, digits);
+        places = cursor - fraction;
+        count += places;
+    }
+    if (!roundsOnce || count == 0 || count > shortDigits || *cursor == 'e' || *cursor == 'E')
+        return nullptr;
+    value = inOneOperation(digits, static_cast<int>(-places));
+    return cursor;
 }
 
 char* writeDecimalQuickly(char* out, double value, int precision)

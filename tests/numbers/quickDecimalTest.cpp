@@ -107,6 +107,35 @@ TEST(QuickDecimalTest, ReadsRandomLiteralsAsStrtod)
     EXPECT_GT(answered, wide ? count * 9 / 10 : count / 4);
 }
 
+// The one-pass reader of short literals: where the literal ends, strtod's double, and
+// the literals it leaves to the others, with the value untouched.
+TEST(QuickDecimalTest, ReadsShortLiteralsInOnePass)
+{
+    struct Case {
+        const char* text;
+        std::size_t length; // of the literal; 0 where the reader leaves it
+    };
+    const Case cases[] = {
+        {"87.845*(38", 6}, {"7", 1}, {"0", 1}, {"3.", 2}, {".5", 2}, {"1.5.3", 3},
+        {"0.1+", 3}, {"2x", 1}, {"000000000000007", 15}, {"123456789.012345", 16},
+        {"999999999999999", 15}, {".000000000000001", 16}, {"12 ", 2}, {"4)", 1},
+        {".", 0}, {"", 0}, {"x1", 0}, {"1e5", 0}, {"1.E5", 0}, {"2.5e-3", 0},
+        {"1234567890123456", 0}, {"0.0000000000000001", 0}, {"12345678.12345678", 0},
+    };
+    for (const Case& c : cases) {
+        double value = -1.0;
+        const char* const end = readShortDecimal(c.text, value);
+        if (c.length == 0) {
+            EXPECT_EQ(end, nullptr) << c.text;
+            EXPECT_EQ(value, -1.0) << c.text;
+            continue;
+        }
+        ASSERT_NE(end, nullptr) << c.text;
+        EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.length) << c.text;
+        EXPECT_EQ(bitsOf(value), bitsOf(std::strtod(c.text, nullptr))) << c.text;
+    }
+}
+
 TEST(QuickDecimalTest, WritesCloseCasesAsPrintf)
 {
     const double cases[] = {
