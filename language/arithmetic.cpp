@@ -139,8 +139,12 @@ bool parseFactor(Cursor cursor, tarskParser* parser)
 // conversion takes a range, so the literal needs no copy of its own.
 bool parseNumber(Cursor cursor, tarskParser* parser)
 {
-    // Most literals are short and read in the pass that finds their end.
-    if (const char* const end = readShortDecimal(cursor, parser->value)) {
+    // Most literals are read in the pass that finds their end; the others, and those too
+    // long, are scanned first.
+    double quick = 0.0;
+    const char* const end = readLiteralQuickly(cursor, quick);
+    if (end != nullptr && end - cursor <= maxLiteral) {
+        parser->value = quick;
         cursor = end;
         return true;
     }

@@ -153,11 +153,11 @@ double inOneOperation(std::uint64_t digits, int exponent)
     return exponent >= 0 ? value * exactPowers[exponent] : value / exactPowers[-exponent];
 }
 
-// The longest literal that readShortDecimal reads: below 2^53 whatever its digits.
-constexpr long shortDigits = 15;
+// The most digits a whole number of 64 bits holds, whatever they are.
+constexpr long maxDigits = 19;
 
-// Takes the digits from cursor on into taken; the sum wraps harmlessly past 19 digits,
-// which the caller counts and refuses.
+// Takes the digits from cursor on into taken, up to a byte that is not a digit; past 19
+// digits the sum wraps harmlessly, as the caller counts them.
 const char* takeDigits(const char* cursor, std::uint64_t& taken)
 {
     std::uint64_t value = taken;
@@ -383,6 +383,18 @@ void writeDigits(char* out, int count, std::uint64_t whole)
 
 } // namespace
 
+namespace {
+
+// readLiteralQuickly's literal [first, last) of count digits, more than 15 (or any on a
+// machine that rounds twice), whose whole number digits is exact up to 19 digits and
+// worth 10^exponent. Up to 19 digits that is
+// converted; a longer literal is read again by the reader of ranges. Kept out of the
+// way of the short literals.
+[[gnu::noinline]] bool readLongLiteral(const char* first, const char* last, long count,
+                                       std::uint64_t digits, int exponent, double& value);
+
+} // namespace
+
 bool readDecimalQuickly(const char* first, const char* last, double& value)
 {
     const Head head = readHead(first, last);
@@ -402,7 +414,23 @@ bool readDecimalQuickly(const char* first, const char* last, double& value)
     return true;
 }
 
-const char* readShortDecimal(const char* first, double& value)
+namespace {
+
+bool readLongLiteral(const char* first, const char* last, long count, std::uint64_t digits,
+                     int exponent, double& value)
+{
+    if (count > maxDigits)
+        return readDecimalQuickly(first, last, value);
+    if (digits == 0) {
+        value = 0.0;
+        return true;
+    }
+    return convert(digits, exponent, value);
+}
+
+} // namespace
+
+const char* readLiteralQuickly(const char* first, double& value)
 {
     std::uint64_t digits = 0;
     const char* cursor = takeDigits(first, digits);
@@ -414,10 +442,15 @@ const char* readShortDecimal(const char* first, double& value)
         places = cursor - fraction;
         count += places;
     }
-    if (!roundsOnce || count == 0 || count > shortDigits || *cursor == 'e' || *cursor == 'E')
+    if (count == 0 || *cursor == 'e' || *cursor == 'E')
         return nullptr;
-    value = inOneOperation(digits, static_cast<int>(-places));
-    return cursor;
+    // Up to 15 digits, both the whole number and the power of ten are doubles.
+    if (roundsOnce && count <= 15) {
+        value = static_cast<double>(digits) / exactPowers[places];
+        return cursor;
+    }
+    const int exponent = static_cast<int>(-places);
+    return readLongLiteral(first, cursor, count, digits, exponent, value) ? cursor : nullptr;
 }
 
 char* writeDecimalQuickly(char* out, double value, int precision)

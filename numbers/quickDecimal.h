@@ -14,12 +14,12 @@ namespace tarsk {
 // left alone, where the literal is beyond these means.
 bool readDecimalQuickly(const char* first, const char* last, double& value);
 
-// Reads the literal that starts at first, text that ends in a byte that is neither a
-// digit nor a point (a NUL will do), in one pass: digits with at most one '.' among or
-// after them, at most 15 digits in all and no exponent. Stores its double at value and
-// returns the end of the literal; nullptr, with value left alone, where the literal has
-// no digit, more digits or an exponent mark.
-const char* readShortDecimal(const char* first, double& value);
+// As readDecimalQuickly for a literal without an exponent, read in the pass that finds
+// its end: digits with at most one '.' among or after them, from first up to a byte
+// that is neither (a NUL will do). Returns the end of the literal; nullptr, with value
+// left alone, where the literal has no digit, goes on with an exponent mark, or is
+// beyond these means.
+const char* readLiteralQuickly(const char* first, double& value);
 
 // Writes value at first as printf's "%.*g" does in the "C" locale, with precision (1 to
 // 17) significant digits, and returns the end of what it wrote; nullptr, with nothing

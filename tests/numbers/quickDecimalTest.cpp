@@ -32,6 +32,12 @@ bool readsAsStrtod(const std::string& text)
     if (!readDecimalQuickly(text.data(), text.data() + text.size(), value))
         return false;
     EXPECT_EQ(bitsOf(value), bitsOf(std::strtod(text.c_str(), nullptr))) << text;
+    // Without an exponent, the one-pass reader answers alike.
+    double again = -1.0;
+    if (text.find_first_of("eE") == std::string::npos) {
+        EXPECT_EQ(readLiteralQuickly(text.c_str(), again), text.c_str() + text.size()) << text;
+        EXPECT_EQ(bitsOf(again), bitsOf(value)) << text;
+    }
     return true;
 }
 
@@ -107,29 +113,38 @@ TEST(QuickDecimalTest, ReadsRandomLiteralsAsStrtod)
     EXPECT_GT(answered, wide ? count * 9 / 10 : count / 4);
 }
 
-// The one-pass reader of short literals: where the literal ends, strtod's double, and
-// the literals it leaves to the others, with the value untouched.
-TEST(QuickDecimalTest, ReadsShortLiteralsInOnePass)
+// The one-pass reader: where the literal ends, strtod's double, and the literals it
+// leaves to the others, with the value untouched.
+TEST(QuickDecimalTest, ReadsLiteralsInOnePass)
 {
     struct Case {
         const char* text;
         std::size_t length; // of the literal; 0 where the reader leaves it
     };
     const Case cases[] = {
-        {"87.845*(38", 6}, {"7", 1}, {"0", 1}, {"3.", 2}, {".5", 2}, {"1.5.3", 3},
-        {"0.1+", 3}, {"2x", 1}, {"000000000000007", 15}, {"123456789.012345", 16},
-        {"999999999999999", 15}, {".000000000000001", 16}, {"12 ", 2}, {"4)", 1},
+        {"87.845*(38", 6}, {"7", 1}, {"0", 1}, {"000.000", 7}, {"3.", 2}, {".5", 2},
+        {"1.5.3", 3}, {"0.1+", 3}, {"2x", 1}, {"000000000000007", 15}, {"12 ", 2}, {"4)", 1},
+        {"9007199254740993", 16},     // halfway between 2^53 and the next: to the even one below
+        {"9007199254740995", 16},     // halfway again: to the even one above
+        {"9007199254740993.001", 20}, // a hair above the midpoint
+        {"9007199254740992.9999999999999999999", 36}, // a hair below it
+        {"72057594037927944.99999999999999999999999999", 44},
+        {"0.0000000000000001", 18}, {"00012.5000", 10}, {"9999999999999999999", 19},
+        {"993994.353979424077/7", 19}, {"89843052205564491884.4550*", 25},
+        {"123456789012345678901234567890", 30}, {"0.000000000000000000000000001", 29},
         {".", 0}, {"", 0}, {"x1", 0}, {"1e5", 0}, {"1.E5", 0}, {"2.5e-3", 0},
-        {"1234567890123456", 0}, {"0.0000000000000001", 0}, {"12345678.12345678", 0},
+        {"9007199254740993.0000000000000000001", 0}, // head and head + 1 round apart
     };
     for (const Case& c : cases) {
         double value = -1.0;
-        const char* const end = readShortDecimal(c.text, value);
+        const char* const end = readLiteralQuickly(c.text, value);
         if (c.length == 0) {
             EXPECT_EQ(end, nullptr) << c.text;
             EXPECT_EQ(value, -1.0) << c.text;
             continue;
         }
+        if (!wide && end == nullptr)
+            continue;
         ASSERT_NE(end, nullptr) << c.text;
         EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.length) << c.text;
         EXPECT_EQ(bitsOf(value), bitsOf(std::strtod(c.text, nullptr))) << c.text;
