@@ -136,8 +136,10 @@ bool parseFactor(Cursor cursor, tarskParser* parser)
 }
 
 // number, of at most 63 characters, converted where it stands in the text: the
-// conversion takes a range, so the literal needs no copy of its own.
-bool parseNumber(Cursor cursor, tarskParser* parser)
+// conversion takes a range, so the literal needs no copy of its own. Not inlined: the
+// frame of the conversion would widen that of factor, which the depth of brackets
+// multiplies.
+[[gnu::noinline]] bool parseNumber(Cursor cursor, tarskParser* parser)
 {
     // Most literals are read in the pass that finds their end; the others, and those too
     // long, are scanned first.

@@ -172,67 +172,103 @@ const char* takeDigits(const char* cursor, std::uint64_t& taken)
 using Wide = unsigned __int128;
 
 #ifdef TARSK_DECIMAL_WITHOUT_DIVISION
-// The page's build leaves out the divisions of 128 bits, and the code they bring:
-// literals with more than 15 digits or a negative power of ten below 10^-22, and values
-// from 10^precision up, are converted the other way.
+// The page's build leaves out the divisions of 128 bits, and the code they bring: values
+// from 10^precision up are written the other way. Reading divides nothing.
 constexpr bool divides = false;
 #else
 constexpr bool divides = true;
 #endif
 
-int bitLength(Wide value)
-{
-    const auto high = static_cast<std::uint64_t>(value >> 64);
-    return high != 0 ? 128 - std::countl_zero(high)
-                     : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
-}
+// The powers of five from 5^-27 to 5^55, each as the 128 bits that follow its leading
+// one: 5^q itself moved up for q >= 0 (it fits 128 bits up to 5^55), and for q < 0 the
+// quotient 2^(b + 127) / 5^-q, rounded up, where 2^b is the least power of two above
+// 5^-q.
+constexpr int leastTablePower = -27;
+constexpr int greatestTablePower = 55;
 
-// Stores at value the double nearest to (whole + part) * 2^scale, where part lies in
-// [0, 1) and is nonzero where inexact is true, and returns true; false where that double
-// is not a normal one. whole is not 0.
-bool roundToDouble(Wide whole, int scale, bool inexact, double& value)
-{
-    const int shift = bitLength(whole) - 53;
-    std::uint64_t top = 0;
-    if (shift <= 0) {
-        top = static_cast<std::uint64_t>(whole << -shift);
-    } else {
-        top = static_cast<std::uint64_t>(whole >> shift);
-        const Wide rest = whole - (Wide{top} << shift);
-        const Wide half = Wide{1} << (shift - 1);
-        if (rest > half || (rest == half && (inexact || (top & 1) != 0)))
-            ++top;
-    }
-    int exponent = shift + scale + 52;
-    if (top == hiddenBit << 1) {
-        top >>= 1;
-        ++exponent;
-    }
-    if (exponent < -1022 || exponent > 1023)
-        return false;
-    value = fromBits(static_cast<std::uint64_t>(exponent + 1023) << 52 | (top & fractionMask));
-    return true;
-}
+struct Power128 {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+};
 
-// digits * 10^exponent in whole numbers: a product that fits 128 bits, or a quotient by
-// 5^-exponent of the digits moved to the top of 128 bits, its remainder kept as
-// inexactness.
+constexpr std::array<Power128, greatestTablePower - leastTablePower + 1> powerTable = [] {
+    std::array<Power128, greatestTablePower - leastTablePower + 1> table{};
+    for (int q = leastTablePower; q <= greatestTablePower; ++q) {
+        Wide value = 0;
+        if (q >= 0) {
+            value = 1;
+            for (int i = 0; i < q; ++i)
+                value *= 5;
+            while ((value >> 127) == 0)
+                value <<= 1;
+        } else {
+            const std::uint64_t divisor = powersOfFive[static_cast<std::size_t>(-q)];
+            const int b = 64 - std::countl_zero(divisor);
+            // 2^(b + 127) / divisor by long division, one bit at a time.
+            std::uint64_t rest = 0;
+            for (int bit = b + 127; bit >= 0; --bit) {
+                const bool one = bit == b + 127;
+                const Wide widened = (Wide{rest} << 1) | (one ? 1 : 0);
+                value <<= 1;
+                if (widened >= divisor) {
+                    rest = static_cast<std::uint64_t>(widened - divisor);
+                    value |= 1;
+                } else {
+                    rest = static_cast<std::uint64_t>(widened);
+                }
+            }
+            value += 1;
+        }
+        table[static_cast<std::size_t>(q - leastTablePower)] = {
+            static_cast<std::uint64_t>(value >> 64), static_cast<std::uint64_t>(value)};
+    }
+    return table;
+}();
+
+// Stores at value the double nearest to digits * 10^exponent, digits not 0, and returns
+// true; false where exponent lies beyond the table or the product cannot decide. The
+// product of the digits, moved up to their leading one, with the 128 bits of 5^exponent
+// gives the double's 53 bits and two more, with an error below one unit of the lower 64
+// bits of the product; where those bits could carry, the rounding cannot be told apart
+// and the literal is left to the other conversions. A tie is exact only where 5^exponent
+// is whole and below 2^64 over the digits (exponent from -4 to 23).
 bool inWholeNumbers(std::uint64_t digits, int exponent, double& value)
 {
-    if (exponent >= 0) {
-        if (exponent > 19)
-            return false;
-        const Wide product = Wide{digits} * powersOfFive[static_cast<std::size_t>(exponent)];
-        return roundToDouble(product, exponent, false, value);
-    }
-    if (exponent < -largestPowerOfFive || !divides)
+    if (exponent < leastTablePower || exponent > greatestTablePower)
         return false;
     const int lead = std::countl_zero(digits);
-    const Wide numerator = Wide{digits << lead} << 64;
-    const std::uint64_t divisor = powersOfFive[static_cast<std::size_t>(-exponent)];
-    const Wide quotient = numerator / divisor;
-    const bool inexact = numerator - quotient * divisor != 0;
-    return roundToDouble(quotient, exponent - 64 - lead, inexact, value);
+    const std::uint64_t w = digits << lead;
+    const Power128 power = powerTable[static_cast<std::size_t>(exponent - leastTablePower)];
+    const Wide first = Wide{w} * power.high;
+    auto high = static_cast<std::uint64_t>(first >> 64);
+    auto low = static_cast<std::uint64_t>(first);
+    // Below the 55 bits kept, all ones: the lower half of the power may carry into them.
+    constexpr std::uint64_t belowKept = ~std::uint64_t{0} >> 55;
+    if ((high & belowKept) == belowKept) {
+        const auto second = static_cast<std::uint64_t>((Wide{w} * power.low) >> 64);
+        low += second;
+        high += low < second ? 1 : 0;
+        if (low == ~std::uint64_t{0})
+            return false;
+    }
+    const int upper = static_cast<int>(high >> 63);
+    const int shift = upper + 64 - 52 - 3;
+    std::uint64_t mantissa = high >> shift;
+    // floor(exponent * log2(10)) + 63, and the leading one's place.
+    int power2 = ((217706 * exponent) >> 16) + 63 + upper - lead + 1023;
+    if (low <= 1 && exponent >= -4 && exponent <= 23 && (mantissa & 3) == 1 &&
+        (mantissa << shift) == high)
+        mantissa &= ~std::uint64_t{1}; // exactly halfway: to the even one below
+    mantissa += mantissa & 1;
+    mantissa >>= 1;
+    if (mantissa >= hiddenBit << 1) {
+        mantissa = hiddenBit;
+        ++power2;
+    }
+    if (power2 <= 0 || power2 >= 0x7ff)
+        return false;
+    value = fromBits(static_cast<std::uint64_t>(power2) << 52 | (mantissa & fractionMask));
+    return true;
 }
 
 #else

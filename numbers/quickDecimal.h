@@ -1,10 +1,11 @@
 // Quick conversions between doubles and decimal text for the numbers most lines hold:
 // literals of up to 19 significant digits (more where the rest cannot change the
-// double), and values written with up to 17 digits from 1e-12 to about 1e38. They work
-// in whole numbers of 64 and 128 bits and round correctly, ties to even; where one
-// cannot decide, it says so, and the caller converts some other way. Where the compiler
-// has no 128-bit integers, only the literals that one operation on doubles rounds are
-// read quickly, and nothing is written.
+// double) worth 10^-27 to 10^55 a unit, and values written with up to 17 digits from
+// 1e-12 to about 1e38. They work in whole numbers of 64 and 128 bits (a literal's digits
+// times a power of five of 128 bits from a table) and round correctly, ties to even;
+// where one cannot decide, it says so, and the caller converts some other way. Where
+// the compiler has no 128-bit integers, only the literals that one operation on doubles
+// rounds are read quickly, and nothing is written.
 #pragma once
 
 namespace tarsk {

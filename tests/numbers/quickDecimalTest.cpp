@@ -71,6 +71,9 @@ TEST(QuickDecimalTest, ReadsCloseCasesAsStrtod)
         "8562241549909514.54752", "123456789012345678901234567890", "7e-10",
         "1234567890123456789e-27", "9999999999999999999", "0.000000000000000000000000001",
         "00012.5000", "1e19", "4.5e-26",
+        "1e23",                 // 5^23 2^23, halfway between two doubles: to the even one
+        "99999999999999999999e53", "12345678901234567e30", "1e55", "1e-27",
+        "10000000000000000000000000001e-28",
     };
     for (const char* text : cases)
         EXPECT_TRUE(readsAsStrtod(text) || !wide) << text;
@@ -78,9 +81,9 @@ TEST(QuickDecimalTest, ReadsCloseCasesAsStrtod)
 
 TEST(QuickDecimalTest, LeavesTheLiteralsItCannotDecide)
 {
-    // Beyond 128 bits, beyond 5^27, subnormal, infinite.
-    for (const char* text : {"1e300", "1e-300", "4.9e-324", "1e400", "12345678901234567e30",
-                             "1e23"}) {
+    // Beyond the powers of ten from 10^-27 to 10^55, subnormal, infinite.
+    for (const char* text : {"1e300", "1e-300", "4.9e-324", "1e400", "1e56", "1e-28",
+                             "12345678901234567e-45"}) {
         double value = -1.0;
         EXPECT_FALSE(readDecimalQuickly(text, text + std::char_traits<char>::length(text), value))
             << text;
