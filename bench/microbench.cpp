@@ -2,7 +2,9 @@
 #include "console/output.h"
 #include "console/timedFlush.h"
 #include "language/evaluate.h"
+#include "numbers/exactDecimal.h"
 #include "numbers/power.h"
+#include "numbers/quickDecimal.h"
 #include "language/propagation.h"
 #include "language/sessionState.h"
 #include "language/tarskParser.h"
@@ -13,11 +15,16 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef TARSK_BENCH_CHARCONV
+#include <charconv>
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <new>
 #include <string>
 #include <vector>
@@ -158,6 +165,101 @@ double cLibraryPow(double x, double y)
 BENCHMARK(powerOver<power>)->Name("power")->ArgNames({"inputs"})->DenseRange(0, 4);
 BENCHMARK(powerOver<cLibraryPow>)->Name("pow")->ArgNames({"inputs"})->DenseRange(0, 4);
 
+// The decimal conversions of the builds whose standard library has no from_chars and
+// to_chars for doubles (libc++, the page): the quick ones, else the exact ones; and the
+// standard library's, over the same literals and values; main prints the ratios.
+enum class Literals { expression, long_ };
+
+// 4,096 literals: three decimals from 1.000 to 99.999 as in the expression lines, or 17
+// to 25 digits with a point among them.
+std::vector<std::string> typicalLiterals(Literals kind)
+{
+    std::mt19937 random(kind == Literals::expression ? 1 : 5);
+    std::vector<std::string> literals;
+    for (int i = 0; i < 4096; ++i) {
+        std::string literal;
+        if (kind == Literals::expression) {
+            const unsigned thousandths = 1000 + random() % 99000;
+            literal = std::to_string(thousandths / 1000) + "." +
+                      std::to_string(1000 + thousandths % 1000).substr(1);
+        } else {
+            const unsigned digits = 17 + random() % 9;
+            const unsigned point = 1 + random() % (digits - 1);
+            for (unsigned place = 0; place < digits; ++place) {
+                literal += static_cast<char>('0' + (place == 0 ? 1 + random() % 9 : random() % 10));
+                if (place + 1 == point)
+                    literal += '.';
+            }
+        }
+        literals.push_back(literal);
+    }
+    return literals;
+}
+
+// The results of lines over such literals, written with 16 digits.
+std::vector<double> typicalResults()
+{
+    const std::vector<std::string> literals = typicalLiterals(Literals::expression);
+    std::vector<double> values;
+    for (std::size_t i = 0; i + 2 < literals.size(); ++i)
+        values.push_back(std::stod(literals[i]) * std::stod(literals[i + 1]) / std::stod(literals[i + 2]));
+    return values;
+}
+
+double readOwn(const std::string& text)
+{
+    double value = 0;
+    const char* const last = text.data() + text.size();
+    return readDecimalQuickly(text.data(), last, value) ? value : readDecimalExactly(text.data(), last);
+}
+
+char* writeOwn(char* out, double value)
+{
+    char* const end = writeDecimalQuickly(out, value, 16);
+    return end != nullptr ? end : writeDecimalExactly(out, value, 16);
+}
+
+template <double (*read)(const std::string&)>
+void readOver(benchmark::State& state)
+{
+    const std::vector<std::string> literals = typicalLiterals(static_cast<Literals>(state.range(0)));
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read(literals[i++ & 4095]));
+}
+
+template <char* (*write)(char*, double)>
+void writeOver(benchmark::State& state)
+{
+    const std::vector<double> values = typicalResults();
+    char text[32];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(write(text, values[i++ % values.size()]));
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(readOver<readOwn>)->Name("readOwn")->ArgNames({"literals"})->DenseRange(0, 1);
+BENCHMARK(writeOver<writeOwn>)->Name("writeOwn");
+
+#ifdef TARSK_BENCH_CHARCONV
+double readStandard(const std::string& text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+char* writeStandard(char* out, double value)
+{
+    return std::to_chars(out, out + 32, value, std::chars_format::general, 16).ptr;
+}
+
+BENCHMARK(readOver<readStandard>)->Name("readStandard")->ArgNames({"literals"})->DenseRange(0, 1);
+BENCHMARK(writeOver<writeStandard>)->Name("writeStandard");
+#endif
+
 // Prints one line of a figure against its target; true when the target holds.
 bool printTarget(const char* what, double figure, const char* target, bool holds)
 {
@@ -177,6 +279,32 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+// The own conversions' time over the standard library's, each against at most 1.3;
+// true where no pair was timed.
+bool conversionRatios(const std::map<std::string, double>& times)
+{
+    const struct {
+        const char* ours;
+        const char* theirs;
+        const char* what;
+    } pairs[] = {
+        {"readOwn/literals:0", "readStandard/literals:0", "reading literals of three decimals"},
+        {"readOwn/literals:1", "readStandard/literals:1", "reading literals of 17 to 25 digits"},
+        {"writeOwn", "writeStandard", "writing results with 16 digits"},
+    };
+    bool held = true;
+    for (const auto& pair : pairs) {
+        const auto ours = times.find(pair.ours);
+        const auto theirs = times.find(pair.theirs);
+        if (ours == times.end() || theirs == times.end() || theirs->second <= 0)
+            continue;
+        const double ratio = ours->second / theirs->second;
+        const std::string what = std::string("own conversions over from_chars/to_chars, ") + pair.what;
+        held = printTarget(what.c_str(), ratio, "at most 1.3", ratio <= 1.3) && held;
+    }
+    return held;
+}
 
 } // namespace
 
@@ -207,8 +335,8 @@ int main(int argc, char** argv)
         held &= printTarget("power over the C library's pow, exact ties x^1.5, ns", over, "at most +20",
                             over <= 20);
     }
-    if (!found.empty())
-        std::printf("%s\n", held ? "all targets hold" : "some target MISSED");
+    held = conversionRatios(reporter.times) && held;
+    std::printf("%s\n", held ? "all targets hold" : "some target MISSED");
     benchmark::Shutdown();
     return 0;
 }
