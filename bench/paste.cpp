@@ -5,6 +5,7 @@
 //   - tarsk's CPU time per line for 80,000 lines over that for 10,000, which is 1 when
 //     nothing a line costs grows with the lines before it,
 //   - how long after a Ctrl-C in the middle of a paste tarsk answers a new line,
+//   - how much more memory tarsk holds at its peak after a pasted line of 20 MiB,
 // each against its target. With --collapse it prints instead tarsk's CPU time for a
 // paste of 20,000 lines over that for the same lines read from a file, measured in the
 // same run, so that the machine's speed and load cancel out, and fails (status 1) on a
@@ -191,13 +192,10 @@ struct PasteCost {
 // for a while: tarsk answers the last line with its echo line, cat copies it (the
 // terminal's own echo of it may come before, or be lost when the output backs up).
 // The time is that of the last output.
-PasteCost paste(const char* program, bool isCat, const std::string& text)
+// Reads the output until it stops, 0.2 s after the text watched for came, and returns
+// the time of its last byte; ends the benchmark when nothing came for 10 s before it.
+Clock::time_point awaitLastOutput(const Terminal& terminal, Watch& done, const char* program)
 {
-    const Terminal terminal = start(program);
-    Watch done(std::string(isCat ? "" : ">> ") + lastName + (isCat ? "=1\r\n" : "= 1\r\n"));
-    waitUntilRaw(terminal, done);
-    const auto started = Clock::now();
-    writeAll(terminal, done, text);
     auto lastOutput = Clock::now();
     while (secondsSince(lastOutput) < (done.count() > 0 ? 0.2 : 10)) {
         const std::size_t before = done.received();
@@ -211,6 +209,17 @@ PasteCost paste(const char* program, bool isCat, const std::string& text)
                      program, done.last().c_str());
         std::exit(1);
     }
+    return lastOutput;
+}
+
+PasteCost paste(const char* program, bool isCat, const std::string& text)
+{
+    const Terminal terminal = start(program);
+    Watch done(std::string(isCat ? "" : ">> ") + lastName + (isCat ? "=1\r\n" : "= 1\r\n"));
+    waitUntilRaw(terminal, done);
+    const auto started = Clock::now();
+    writeAll(terminal, done, text);
+    const auto lastOutput = awaitLastOutput(terminal, done, program);
     const double wall = std::chrono::duration<double>(lastOutput - started).count();
     return {wall, finish(terminal, done)};
 }
@@ -235,6 +244,31 @@ double interruptPaste(const char* program, const std::string& text)
     }
     finish(terminal, answered);
     return waited;
+}
+
+// The most memory the process held resident, in KiB, from /proc; 0 if unknown.
+long residentPeakKiB(pid_t process)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// How many MiB more tarsk held resident at its peak once it answered the line after a
+// pasted line of 20 MiB, thousands of times the longest line it evaluates, than before.
+double longLineGrowthMiB(const char* tarsk)
+{
+    const Terminal terminal = start(tarsk);
+    Watch done(std::string(">> ") + lastName + "= 1\r\n");
+    waitUntilRaw(terminal, done);
+    const long before = residentPeakKiB(terminal.child);
+    writeAll(terminal, done, std::string(20 << 20, '1') + "\r" + lastName + "=1\r");
+    awaitLastOutput(terminal, done, tarsk);
+    const long after = residentPeakKiB(terminal.child);
+    finish(terminal, done);
+    return static_cast<double>(after - before) / 1024;
 }
 
 bool printTarget(const char* what, double figure, const char* target, bool holds)
@@ -326,6 +360,9 @@ int main(int argc, char** argv)
     std::printf("Ctrl-C halfway through the paste of 100000 lines\n");
     held = printTarget("seconds until a new line is answered", answer, "at most 0.5",
                        answer <= 0.5) && held;
+    const double growth = longLineGrowthMiB(tarsk);
+    std::printf("a pasted line of 20 MiB, then a line\n");
+    held = printTarget("MiB more held at the peak", growth, "at most 4", growth <= 4) && held;
     std::printf("%s\n", held ? "all targets hold" : "some target MISSED");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "console/interruption.h"
 #include "console/nonBlocking.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <new>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +55,54 @@ TypeAhead typeAhead;
 bool keysRead()
 {
     return typeAhead.next != typeAhead.end;
+}
+
+// ----- a line longer than any the engine takes ---------------------------------------
+
+// The engine evaluates no line of more than maxLineLength bytes, and readline's memory
+// for a line grows many times over with its length (its buffer, four display arrays, the
+// undo list, the copy it returns, the history's): a pasted line of 20 MB held 200 MB.
+// Once the line passes this bound, the keys up to its end are read and thrown away
+// instead of given to readline, and the line is refused as too long, whatever its
+// length. Far above maxLineLength, so that a line that fits is never refused here.
+constexpr int longestEditedLine = 16 * static_cast<int>(maxLineLength);
+
+// The line being read: none while it is within the bound; discarding once it has passed
+// it, until its end is read; ended once readline has been given that end (a key that
+// accepts the line). The line's first bytes are kept for the diagnostic.
+struct OverlongLine {
+    enum class Stage { none, discarding, ended };
+    Stage stage = Stage::none;
+    char start[maxLineLength + 1] = {};
+    std::size_t kept = 0;
+};
+OverlongLine overlong;
+
+void beginDiscarding()
+{
+    overlong.stage = OverlongLine::Stage::discarding;
+    overlong.kept = std::min(static_cast<std::size_t>(rl_end), sizeof overlong.start);
+    std::memcpy(overlong.start, rl_line_buffer, overlong.kept);
+}
+
+bool isLineEnd(unsigned char key)
+{
+    return key == '\r' || key == '\n';
+}
+
+// Throws away the keys read, up to the line's end, which it returns; EOF when they end
+// before it. The keys after it (the next lines of a paste) stay for readline.
+int skipToLineEnd()
+{
+    unsigned char* const from = typeAhead.keys + typeAhead.next;
+    unsigned char* const to = typeAhead.keys + typeAhead.end;
+    unsigned char* const end = std::find_if(from, to, isLineEnd);
+    typeAhead.next = static_cast<std::size_t>(end - typeAhead.keys);
+    if (end == to)
+        return EOF;
+    ++typeAhead.next;
+    overlong.stage = OverlongLine::Stage::ended;
+    return *end;
 }
 
 // ----- waiting ----------------------------------------------------------------------
@@ -98,13 +148,24 @@ ssize_t waitAndRead(int fd)
 // end of an empty line, until readline returns: whatever readline was doing (a line, a
 // search, a question whether to list all candidates) ends, and the line is thrown away
 // (LineEditor::next). A read tried again instead would keep tarsk in readline's command.
+// A line past the bound above gets the key that ends it once the keys up to its end are
+// thrown away; should readline read on (that key did not accept the line where readline
+// was), every later read is the end of an empty line too.
 int readKey(FILE* stream)
 {
     const int fd = fileno(stream);
     for (;;) {
-        if (interruptRequested != 0) {
+        if (interruptRequested != 0 || overlong.stage == OverlongLine::Stage::ended) {
             rl_point = rl_end = 0;
             return EOF;
+        }
+        if (overlong.stage == OverlongLine::Stage::none && rl_end >= longestEditedLine)
+            beginDiscarding();
+        if (keysRead() && overlong.stage == OverlongLine::Stage::discarding) {
+            const int end = skipToLineEnd();
+            if (end != EOF)
+                return end;
+            continue;
         }
         if (keysRead())
             return typeAhead.keys[typeAhead.next++];
@@ -449,6 +510,7 @@ LineInput::Result LineEditor::next(LineBuffer& buffer)
     interruptRequested = 0;
     char* arrivedLine = nullptr;
     for (;;) {
+        overlong.stage = OverlongLine::Stage::none;
         arrivedLine = readline("");
         if (interruptRequested == 0)
             break;
@@ -458,9 +520,19 @@ LineInput::Result LineEditor::next(LineBuffer& buffer)
         interruptRequested = 0;
         showInterrupted();
     }
+    const bool refused = overlong.stage != OverlongLine::Stage::none;
+    // Read on past the line's end, readline returned as at the end of input.
+    if (refused && arrivedLine == nullptr && readFailure == 0)
+        rl_crlf();
     std::fflush(rl_outstream);
-    if (arrivedLine == nullptr)
+    if (arrivedLine == nullptr && (readFailure != 0 || !refused))
         return readFailure != 0 ? LineInput::Result::error : LineInput::Result::end;
+    if (refused) {
+        // Not remembered: what readline holds of it is only its start.
+        std::free(arrivedLine);
+        holdEditorReserve();
+        return fitLine(std::string_view(overlong.start, overlong.kept), buffer);
+    }
     // What readline took of the reserve is held again before the line is evaluated.
     // Without memory for all of it, the history, which grows to its bound, takes no
     // more: its growth would spend the reserve that the next lines need.

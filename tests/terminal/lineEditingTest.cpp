@@ -169,18 +169,33 @@ protected:
 
     tarskTest::TerminalProgram& program() { return program_; }
 
+    // The text of one of the process's files in /proc; empty if it cannot be read.
+    static std::string processFile(pid_t process, const char* name)
+    {
+        std::string text;
+        if (FILE* file = std::fopen(("/proc/" + std::to_string(process) + "/" + name).c_str(), "r")) {
+            for (int c; (c = std::fgetc(file)) != EOF;)
+                text += static_cast<char>(c);
+            std::fclose(file);
+        }
+        return text;
+    }
+
     // Whether the process is in the state, as /proc shows it: S sleeps in a system
     // call, T is stopped.
     static bool inState(pid_t process, char wanted)
     {
-        std::string stat;
-        if (FILE* file = std::fopen(("/proc/" + std::to_string(process) + "/stat").c_str(), "r")) {
-            for (int c; (c = std::fgetc(file)) != EOF;)
-                stat += static_cast<char>(c);
-            std::fclose(file);
-        }
+        const std::string stat = processFile(process, "stat");
         const std::size_t state = stat.rfind(") ");
         return state != std::string::npos && state + 2 < stat.size() && stat[state + 2] == wanted;
+    }
+
+    // The most memory the process held resident, in KiB, from /proc; 0 if unknown.
+    static long residentPeakKiB(pid_t process)
+    {
+        const std::string status = processFile(process, "status");
+        const std::size_t at = status.find("VmHWM:");
+        return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
     }
 
     bool localModes(unsigned& modes) const { return program_.localModes(modes); }
@@ -311,6 +326,38 @@ TEST_F(TerminalSession, LongLineGetsTheDiagnosticAndTheSessionGoesOn)
     enter(longest + "\r", ">> = 524\r\n\r\n");
     enter(longest + "1\r", "1+1.. line too long (more than 1047 characters)\r\n\r\n");
     enter("2*2\r", ">> = 4\r\n\r\n");
+}
+
+// A pasted line of 4 MB, thousands of times the longest line evaluated, between two
+// others: it gets the diagnostic of any line too long, the lines around it are
+// evaluated, the memory the program holds grows by much less than the line (readline
+// held ten times the line: its buffer, its display, the copy it returned, the history's),
+// and Up goes past it to the line before, as it is not remembered.
+TEST_F(LineEditorSession, AHugePastedLineCostsLittleMemoryAndIsNotRemembered)
+{
+    enter("1+1\r", ">> = 2\r\n\r\n");
+    const long peakBefore = residentPeakKiB(program().pid());
+    ASSERT_GT(peakBefore, 0);
+    constexpr std::size_t length = 4 * 1024 * 1024;
+    std::string paste = "9*";
+    paste.append(length, '1');
+    paste += "\r2+2\r";
+    waitUntilReading();
+    // A piece at a time, so that no deadline of the terminal support counts a whole
+    // paste that the sanitizers make slower.
+    constexpr std::size_t piece = 1 << 20;
+    for (std::size_t at = 0; at < paste.size(); at += piece)
+        ASSERT_TRUE(program().typeWhileReading(std::string_view(paste).substr(at, piece)));
+    waitFor("\r\n9*1.. line too long (more than 1047 characters)\r\n\r\n");
+    waitFor("2+2\r\n>> = 4\r\n\r\n");
+    // Under AddressSanitizer memory freed waits in quarantine and counts as held.
+    const long growthKiB = residentPeakKiB(program().pid()) - peakBefore;
+    EXPECT_LT(growthKiB, static_cast<long>(length / 1024 / (sanitized ? 1 : 4)))
+        << "KiB more held after the line";
+    enter("\x1b[A\x1b[A\r", "1+1\r\n>> = 2\r\n\r\n");
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
 }
 
 TEST_F(TerminalSession, CtrlDOnAnEmptyLineEndsWithStatusZero)
@@ -1138,19 +1185,6 @@ INSTANTIATE_TEST_SUITE_P(Ending, SignalWhileOutputHeld,
 // for a terminal that reports none, are not taken, and the start stays small.
 class EnvironmentSession : public LineEditorSession {
 protected:
-    // The most memory the program held resident, in KiB, from /proc; 0 if unknown.
-    static long residentPeakKiB(pid_t process)
-    {
-        std::string status;
-        if (FILE* file = std::fopen(("/proc/" + std::to_string(process) + "/status").c_str(), "r")) {
-            for (int c; (c = std::fgetc(file)) != EOF;)
-                status += static_cast<char>(c);
-            std::fclose(file);
-        }
-        const std::size_t at = status.find("VmHWM:");
-        return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
-    }
-
     void expectAWorkingSession()
     {
         waitFor(banner);
