@@ -33,6 +33,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+// The processor's features as the GNU C library found them (since 2.33, on x86).
+#if (defined(__x86_64__) || defined(__i386__)) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define TARSK_LIBC_KNOWS_FEATURES 1
+#else
+#define TARSK_LIBC_KNOWS_FEATURES 0
+#endif
+
 namespace tarsk::powerPaths {
 
 namespace {
@@ -489,11 +497,23 @@ constexpr bool hasFusedMultiplyAdd = false;
 // An x86 processor has them or not: one copy of each attempt for each, chosen once, at
 // start. A call before that (from another file's static initialisation) takes the copy
 // without them, which gives the same results.
+#if TARSK_LIBC_KNOWS_FEATURES
+// The C library found out which features the processor has, and which of them the
+// system lets a program use, as the program loaded. Asking the processor again, as the
+// compiler's runtime does for __builtin_cpu_supports at every start of a program that
+// uses it, costs a start some 40 microseconds in a virtual machine, where each of its
+// dozen cpuid instructions is a trap to the host.
+bool findFusedMultiplyAdd()
+{
+    return CPU_FEATURE_ACTIVE(FMA);
+}
+#else
 bool findFusedMultiplyAdd()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("fma") != 0;
 }
+#endif
 
 const bool hasFusedMultiplyAdd = findFusedMultiplyAdd();
 #define TARSK_POWER_FUSED [[gnu::target("fma")]]
