@@ -115,9 +115,11 @@ bool parseFactor(Cursor cursor, tarskParser* parser)
     matchAnyOfInto(cursor, sign, '+', '-');
     skipSpace(cursor, parser);
     const char* const start = cursor;
-    if (!parseVariable(cursor, parser)) {
+    // The alternatives start with different bytes, so their order is free: a number,
+    // the most frequent, is tried first.
+    if (!parseNumber(cursor, parser)) {
         cursor = start;
-        if (!parseNumber(cursor, parser)) {
+        if (!parseVariable(cursor, parser)) {
             cursor = start;
             if (!matchChar(cursor, '('))
                 parser->fail(start, DiagnosticId::operandExpected);
