@@ -421,19 +421,11 @@ void writeDigits(char* out, int count, std::uint64_t whole)
 
 namespace {
 
-// readLiteralQuickly's literal [first, last) of count digits, more than 15 (or any on a
-// machine that rounds twice), whose whole number digits is exact up to 19 digits and
-// worth 10^exponent. Up to 19 digits that is
-// converted; a longer literal is read again by the reader of ranges. Kept out of the
-// way of the short literals.
-[[gnu::noinline]] bool readLongLiteral(const char* first, const char* last, long count,
-                                       std::uint64_t digits, int exponent, double& value);
-
-} // namespace
-
-bool readDecimalQuickly(const char* first, const char* last, double& value)
+// The double of a literal whose head is given and returns true; false where the head
+// cannot decide. The literal lies between its head and the head one unit up: where both
+// round to the same double, so does the literal.
+bool convertHead(const Head& head, double& value)
 {
-    const Head head = readHead(first, last);
     if (head.digits == 0) {
         value = 0.0;
         return true;
@@ -441,8 +433,6 @@ bool readDecimalQuickly(const char* first, const char* last, double& value)
     double low = 0.0;
     if (!convert(head.digits, head.exponent, low))
         return false;
-    // The literal lies between its head and the head one unit up: where both round to
-    // the same double, so does the literal.
     double high = 0.0;
     if (head.dropped && (!convert(head.digits + 1, head.exponent, high) || high != low))
         return false;
@@ -450,21 +440,57 @@ bool readDecimalQuickly(const char* first, const char* last, double& value)
     return true;
 }
 
-namespace {
+// The most digits a literal that headOfDigits reads may have.
+constexpr long longestLiteral = 64;
 
-bool readLongLiteral(const char* first, const char* last, long count, std::uint64_t digits,
-                     int exponent, double& value)
+// The head of a literal of count digits, more than 19 and at most longestLiteral, at
+// first: whole digits, then places digits after a point. Its digits are gathered without
+// the point, so that the 19 from the first nonzero one on are read eight at a time;
+// false where fewer than 19 follow the leading zeros.
+bool headOfDigits(const char* first, long count, long places, Head& head)
 {
-    if (count > maxDigits)
-        return readDecimalQuickly(first, last, value);
-    if (digits == 0) {
-        value = 0.0;
-        return true;
+    char gathered[longestLiteral];
+    const long whole = count - places;
+    std::memcpy(gathered, first, static_cast<std::size_t>(whole));
+    std::memcpy(gathered + whole, first + whole + 1, static_cast<std::size_t>(places));
+    long lead = 0;
+    while (lead < count && gathered[lead] == '0')
+        ++lead;
+    if (count - lead < maxDigits)
+        return false;
+    const char* const digits = gathered + lead;
+    head.digits = (valueOfEight(eightBytes(digits)) * 100000000 + valueOfEight(eightBytes(digits + 8))) *
+                      1000 +
+                  static_cast<std::uint64_t>((digits[16] - '0') * 100 + (digits[17] - '0') * 10 +
+                                             (digits[18] - '0'));
+    head.exponent = static_cast<int>(whole - lead - maxDigits);
+    const char* const end = gathered + count;
+    head.dropped = std::any_of(digits + maxDigits, end, [](char c) { return c != '0'; });
+    return true;
+}
+
+// readLiteralQuickly's literal [first, last) of count digits, places of them after a
+// point, more than 15 (or any on a machine that rounds twice), whose whole number digits
+// is exact up to 19 digits. Kept out of the way of the short literals.
+[[gnu::noinline]] bool readLongLiteral(const char* first, const char* last, long count,
+                                       long places, std::uint64_t digits, double& value)
+{
+    if (count <= maxDigits) {
+        const Head head{digits, static_cast<int>(-places), 0, false};
+        return convertHead(head, value);
     }
-    return convert(digits, exponent, value);
+    Head head;
+    if (count <= longestLiteral && headOfDigits(first, count, places, head))
+        return convertHead(head, value);
+    return readDecimalQuickly(first, last, value);
 }
 
 } // namespace
+
+bool readDecimalQuickly(const char* first, const char* last, double& value)
+{
+    return convertHead(readHead(first, last), value);
+}
 
 const char* readLiteralQuickly(const char* first, double& value)
 {
@@ -485,8 +511,7 @@ const char* readLiteralQuickly(const char* first, double& value)
         value = static_cast<double>(digits) / exactPowers[places];
         return cursor;
     }
-    const int exponent = static_cast<int>(-places);
-    return readLongLiteral(first, cursor, count, digits, exponent, value) ? cursor : nullptr;
+    return readLongLiteral(first, cursor, count, places, digits, value) ? cursor : nullptr;
 }
 
 char* writeDecimalQuickly(char* out, double value, int precision)
