@@ -137,21 +137,12 @@ bool parseFactor(Cursor cursor, tarskParser* parser)
     return true;
 }
 
-// number, of at most 63 characters, converted where it stands in the text: the
-// conversion takes a range, so the literal needs no copy of its own. Not inlined: the
-// frame of the conversion would widen that of factor, which the depth of brackets
-// multiplies.
-[[gnu::noinline]] bool parseNumber(Cursor cursor, tarskParser* parser)
+namespace {
+
+// The literal at the cursor scanned, then converted: one with an exponent, one the quick
+// reader leaves, or one too long. Apart from parseNumber, whose frame it would widen.
+[[gnu::noinline]] bool scanAndReadNumber(Cursor cursor, tarskParser* parser)
 {
-    // Most literals are read in the pass that finds their end; the others, and those too
-    // long, are scanned first.
-    double quick = 0.0;
-    const char* const end = readLiteralQuickly(cursor, quick);
-    if (end != nullptr && end - cursor <= maxLiteral) {
-        parser->value = quick;
-        cursor = end;
-        return true;
-    }
     const char* const start = cursor;
     if (!scanNumber(cursor, parser))
         return false;
@@ -159,6 +150,24 @@ bool parseFactor(Cursor cursor, tarskParser* parser)
         parser->fail(cursor, DiagnosticId::numberTooLong);
     parser->value = readDecimal(start, cursor);
     return true;
+}
+
+} // namespace
+
+// number, of at most 63 characters, converted where it stands in the text: the
+// conversion takes a range, so the literal needs no copy of its own. Not inlined: the
+// frame of the conversion would widen that of factor, which the depth of brackets
+// multiplies.
+[[gnu::noinline]] bool parseNumber(Cursor cursor, tarskParser* parser)
+{
+    // Most literals are read in the pass that finds their end (a value left behind by
+    // one too long is overwritten or never used: scanAndReadNumber fails on it).
+    const char* const end = readLiteralQuickly(cursor, parser->value);
+    if (end != nullptr && end - cursor <= maxLiteral) {
+        cursor = end;
+        return true;
+    }
+    return scanAndReadNumber(cursor, parser);
 }
 
 // number = digits [ '.' ] digits [ ( 'e' | 'E' ) [ '+' | '-' ] digit digits ]
