@@ -81,7 +81,7 @@ let abandoned = false;
 async function run(bytes) {
   let result;
   try {
-    result = session.run(bytes, { banner: !bannerWritten });
+    result = session.run(bytes, { banner: !bannerWritten, diagnostics: false });
   } catch (error) {
     if (!(error instanceof RangeError))
       throw error;

@@ -11,7 +11,8 @@
 //   s.dispose();
 //
 // A run prints what the console prints for the same lines piped in, without the banner
-// (run(text, { banner: true }) writes it first). Text is a string, or bytes as a
+// (run(text, { banner: true }) writes it first; { diagnostics: false } leaves them out,
+// for a caller that only wants the output). Text is a string, or bytes as a
 // Uint8Array for input that is not UTF-8; output is the console's bytes decoded as UTF-8,
 // and outputBytes the bytes themselves. Under node the engine's .wasm is read from
 // beside this file; in a browser it is fetched from there, or options.wasmBinary gives it.
@@ -68,9 +69,10 @@ export async function createEngine(options = {}) {
 
     return {
       // Runs the lines of text: { output, outputBytes, diagnostics, abandoned }, where
-      // abandoned lists the lines (counted from 1) given up for want of memory. Throws when
-      // memory ran out for the output itself.
-      run(text, { banner = false } = {}) {
+      // abandoned lists the lines (counted from 1) given up for want of memory, and
+      // diagnostics is null when they were not asked for. Throws when memory ran out for
+      // the output itself.
+      run(text, { banner = false, diagnostics: wanted = true } = {}) {
         use();
         put(typeof text === 'string' ? encoder.encode(text) : text);
         if (module._tarsk_run(banner ? 1 : 0) < 0)
@@ -80,13 +82,17 @@ export async function createEngine(options = {}) {
         const abandoned = Array.from(
           module.HEAPU32.subarray(from, from + module._tarsk_abandoned_count()),
           (noted) => (noted >>> 1) + 1);
+        // The output is decoded when it is read: cli.mjs writes the bytes.
+        const result = { get output() { return utf8.decode(bytes); }, outputBytes: bytes, diagnostics: null, abandoned };
+        if (!wanted)
+          return result;
         module._tarsk_diagnostics();
         const found = json();
         if (found === null)
           throw new RangeError('tarsk: out of memory for the diagnostics of the run');
-        const diagnostics = found.map(([line, variable, column, severity, message]) =>
+        result.diagnostics = found.map(([line, variable, column, severity, message]) =>
           ({ line, variable, column, severity, message }));
-        return { output: utf8.decode(bytes), outputBytes: bytes, diagnostics, abandoned };
+        return result;
       },
 
       // Every variable in the order of names: { name, value, formula, stale }.

@@ -42,6 +42,17 @@ test('a run tells its diagnostics by line, variable, column, severity and messag
     { line: 4, variable: null, column: 0, severity: 'error', message: 'identifier, number or \'(\' expected' },
   ]);
   assert.deepEqual(s.run('1').diagnostics, []);
+  // Left out on request, with the same output as a run that tells them; the next run
+  // tells its own.
+  const other = engine.newSession();
+  const told = other.run('v=1/r\n');
+  other.dispose();
+  const plain = s.run('v=1/r\n', { diagnostics: false });
+  assert.equal(plain.diagnostics, null);
+  assert.equal(told.diagnostics.length, 2);
+  assert.equal(plain.output, told.output);
+  assert.deepEqual(plain.outputBytes, told.outputBytes);
+  assert.deepEqual(s.run('v').diagnostics, []);
   s.dispose();
 });
 
