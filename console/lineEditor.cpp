@@ -61,7 +61,7 @@ bool keysRead()
 
 // The engine evaluates no line of more than maxLineLength bytes, and readline's memory
 // for a line grows many times over with its length (its buffer, four display arrays, the
-// undo list, the copy it returns, the history's): a pasted line of 20 MB held 200 MB.
+// undo list, the copy it returns, the history's): a pasted line of 20 MiB held 221 MiB.
 // Once the line passes this bound, the keys up to its end are read and thrown away
 // instead of given to readline, and the line is refused as too long, whatever its
 // length. Far above maxLineLength, so that a line that fits is never refused here.

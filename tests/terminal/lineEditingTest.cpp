@@ -328,20 +328,56 @@ TEST_F(TerminalSession, LongLineGetsTheDiagnosticAndTheSessionGoesOn)
     enter("2*2\r", ">> = 4\r\n\r\n");
 }
 
-// A pasted line of 4 MB, thousands of times the longest line evaluated, between two
-// others: it gets the diagnostic of any line too long, the lines around it are
-// evaluated, the memory the program holds grows by much less than the line (readline
-// held ten times the line: its buffer, its display, the copy it returned, the history's),
-// and Up goes past it to the line before, as it is not remembered.
-TEST_F(LineEditorSession, AHugePastedLineCostsLittleMemoryAndIsNotRemembered)
+// Two pasted lines of 2 MB, a thousand times the longest line evaluated, after another
+// and before a last one, with the key that ends a line where readline accepts it, and
+// with Return bound to insert itself, so that readline reads on after the first huge
+// line's end and is ended as at the end of input. Each huge line gets the diagnostic
+// of any line too long, the lines around them are evaluated, the memory the program
+// holds grows by much less than a line (readline held ten times a line: its buffer, its
+// display, the copy it returned, the history's), and Up goes past them to the line
+// before, as they are not remembered.
+struct HugeLineCase {
+    const char* name;
+    const char* initFile; // the line editor's init file, or null for none
+    const char* lineEnd;  // the key that accepts a line
+};
+
+class HugePastedLines : public LineEditorSession,
+                        public ::testing::WithParamInterface<HugeLineCase> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().initFile != nullptr) {
+            initFile_ = "/tmp/tarsk-inputrc-" + std::to_string(::getpid());
+            if (FILE* file = std::fopen(initFile_.c_str(), "w")) {
+                std::fputs(GetParam().initFile, file);
+                std::fclose(file);
+            }
+            environment_.push_back("INPUTRC=" + initFile_);
+        }
+        LineEditorSession::SetUp();
+    }
+    void TearDown() override
+    {
+        LineEditorSession::TearDown();
+        if (!initFile_.empty())
+            std::remove(initFile_.c_str());
+    }
+    std::string initFile_;
+};
+
+TEST_P(HugePastedLines, CostLittleMemoryAndAreNotRemembered)
 {
-    enter("1+1\r", ">> = 2\r\n\r\n");
+    const std::string end = GetParam().lineEnd;
+    enter("1+1" + end, ">> = 2\r\n\r\n");
     const long peakBefore = residentPeakKiB(program().pid());
     ASSERT_GT(peakBefore, 0);
-    constexpr std::size_t length = 4 * 1024 * 1024;
+    constexpr std::size_t length = 2 * 1024 * 1024;
     std::string paste = "9*";
     paste.append(length, '1');
-    paste += "\r2+2\r";
+    paste += "\r8*";
+    paste.append(length, '1');
+    paste += end + "2+2" + end;
     waitUntilReading();
     // A piece at a time, so that no deadline of the terminal support counts a whole
     // paste that the sanitizers make slower.
@@ -349,15 +385,43 @@ TEST_F(LineEditorSession, AHugePastedLineCostsLittleMemoryAndIsNotRemembered)
     for (std::size_t at = 0; at < paste.size(); at += piece)
         ASSERT_TRUE(program().typeWhileReading(std::string_view(paste).substr(at, piece)));
     waitFor("\r\n9*1.. line too long (more than 1047 characters)\r\n\r\n");
+    waitFor("\r\n8*1.. line too long (more than 1047 characters)\r\n\r\n");
     waitFor("2+2\r\n>> = 4\r\n\r\n");
-    // Under AddressSanitizer memory freed waits in quarantine and counts as held.
+    // Under AddressSanitizer memory freed waits in quarantine and counts as held: less
+    // than the two lines together there, under a quarter of one line elsewhere.
     const long growthKiB = residentPeakKiB(program().pid()) - peakBefore;
-    EXPECT_LT(growthKiB, static_cast<long>(length / 1024 / (sanitized ? 1 : 4)))
-        << "KiB more held after the line";
-    enter("\x1b[A\x1b[A\r", "1+1\r\n>> = 2\r\n\r\n");
+    EXPECT_LT(growthKiB, static_cast<long>(sanitized ? 2 * length / 1024 : length / 1024 / 4))
+        << "KiB more held after the lines";
+    enter("\x1b[A\x1b[A" + end, "1+1\r\n>> = 2\r\n\r\n");
     waitUntilReading();
     type("\x04");
     EXPECT_EQ(exitStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, HugePastedLines,
+    ::testing::Values(HugeLineCase{"Return", nullptr, "\r"},
+                      HugeLineCase{"ReturnInsertingItself", "\"\\r\": self-insert\n", "\n"}),
+    [](const ::testing::TestParamInfo<HugeLineCase>& info) { return info.param.name; });
+
+// Ctrl-C while the keys of a huge line are thrown away ends it as it ends any line; the
+// next line is read as usual.
+TEST_F(LineEditorSession, CtrlCInAHugeLineThrowsItAway)
+{
+    waitFor(banner);
+    waitUntilReading();
+    const pid_t tarsk = program().pid();
+    ASSERT_TRUE(program().typeWhileReading(std::string(100'000, '1')));
+    bool waiting = false;
+    for (int wait = 0; wait < 10000 && !waiting; ++wait) {
+        ::usleep(1000);
+        waiting = program().unreadInput() == 0 && inState(tarsk, 'S');
+    }
+    ASSERT_TRUE(waiting) << "the program never read the whole line";
+    type("\x03");
+    waitFor("^C\r\n");
+    enter("2+2\r", "2+2\r\n>> = 4\r\n\r\n");
+    EXPECT_EQ(transcript().find("too long"), std::string::npos);
 }
 
 TEST_F(TerminalSession, CtrlDOnAnEmptyLineEndsWithStatusZero)
