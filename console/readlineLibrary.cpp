@@ -18,8 +18,11 @@ bool find(void* library, const char* name, Address& found)
 
 const char* loadReadline(const char* library)
 {
-    // Lazy binding: readline's own calls are bound as they are first made.
-    void* opened = dlopen(library, RTLD_LAZY | RTLD_LOCAL);
+    // Every call of readline and its terminal library bound now: a library that lacks
+    // one fails to open here, and a call bound as it is first made goes through the
+    // loader's trampoline, which saves and restores the processor's whole vector state
+    // each time, more than binding them all at once costs.
+    void* opened = dlopen(library, RTLD_NOW | RTLD_LOCAL);
     if (opened == nullptr)
         return dlerror();
     ReadlineEntries found;
