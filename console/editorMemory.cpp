@@ -12,9 +12,11 @@ namespace {
 
 // Room for what readline allocates for a line (its buffer, the text shown, the undo
 // list, the history entry) many times over, in blocks: readline takes what it needs
-// of them, and the rest is held again at once.
-constexpr std::size_t blockSize = 4096;
-constexpr std::size_t blocks = 16;
+// of them, and the rest is held again at once. The allocator writes a word at each
+// block's end, which is all of a block that is touched: a page of memory at every
+// start of the line editor for each block, so the blocks are few.
+constexpr std::size_t blockSize = 16 * 1024;
+constexpr std::size_t blocks = 4;
 
 void* reserve[blocks] = {};
 TextOutput* outputToFlush = nullptr;
