@@ -776,6 +776,35 @@ test('every row of 100,000 is reached by scrolling, by the keys and by name; the
   await page.close();
 });
 
+test('a run stopped at once has its rows in the sheet, in table order among 100,000', async () => {
+  const page = await open();
+  await paste(page, lines(100000, (i) => `n${i}=${i}`));
+  await idle(page);
+  // Stopped after its first slice, the run leaves far fewer new rows than the sheet holds.
+  await page.locator('#line').evaluate((input, pasted) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', pasted);
+    input.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    document.getElementById('stop').click();
+  }, lines(100000, (i) => `m${i}=${i}`));
+  await idle(page);
+  const entered = Number((await page.locator('#sheet-summary').textContent()).replace(/\D/g, '')) - 100000;
+  assert.ok(entered > 0 && entered < 50000, `${entered} rows entered`);
+  assert.equal(await page.locator('#sheet tbody th').first().textContent(), 'm0');
+  await goTo(page, `m${entered - 1}`);
+  await page.keyboard.press('End');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'n99999');
+  // A typed name goes between its neighbours.
+  await type(page, 'n49999a=1');
+  await goTo(page, 'N49999A');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'n49999');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'n5');
+  await page.close();
+});
+
 test('Tab among 10,000 names lists 50 of them and says how many there are', async () => {
   const page = await open();
   await paste(page, lines(10000, (i) => `a${i}=${i}`));
