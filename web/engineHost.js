@@ -14,7 +14,7 @@ const sliceTime = 10;
 const largestSlice = 5000;
 
 // The most a run works between two frames it lets the browser draw.
-const frameEvery = 25;
+const frameEvery = 12;
 
 // Until the browser has drawn a frame (its animation callbacks, where the page shows
 // what the slices gave, then its paint), then on at once.
