@@ -54,7 +54,7 @@ ReaderList::~ReaderList()
     delete tree();
 }
 
-void ReaderList::add(const StoredVariable* reader)
+void ReaderList::add(const StoredVariable* reader, NodePool& pool)
 {
     if (Tree* tree = this->tree()) {
         tree->insert(reader);
@@ -62,7 +62,7 @@ void ReaderList::add(const StoredVariable* reader)
         holdOnly(reader);
     } else {
         // The tree is complete before the list changes.
-        auto made = std::make_unique<Tree>();
+        auto made = std::make_unique<Tree>(KeyOrder(), Tree::allocator_type(pool));
         made->insert(only());
         made->insert(reader);
         holdTree(made.release());
@@ -129,7 +129,7 @@ void linkAdded(VariableTable& table, const StoredVariable& reader, const NameSet
     std::size_t linked = 0;
     try {
         forEachOnlyIn(after, before, [&](const std::string& name) {
-            variableFor(table, name).readers.add(&reader);
+            variableFor(table, name).readers.add(&reader, table.readerNodes());
             ++linked;
         });
     } catch (...) {

@@ -8,13 +8,14 @@
 // so it lasts exactly as long as the table does, and storeVariable keeps every list up
 // to date whenever it replaces a variable's references.
 //
-// A list is an ordered tree, so that adding or removing a reader costs a logarithm of the
+// A list is an ordered tree, whose nodes come from the table's pool, so that adding or removing a reader costs a logarithm of the
 // list's length whatever the order in which names arrive. Most variables have at most
 // one reader (a link of a chain, a running total); that one is held in the slot itself,
 // and the tree is made only for the second.
 #pragma once
 
 #include "table/names.h"
+#include "table/nodePool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +45,7 @@ struct KeyOrder {
 // no slot's address has) the tree that owns the readers, so a variable's entry pays a
 // single pointer for its readers.
 class ReaderList {
-    using Tree = std::set<const StoredVariable*, KeyOrder>;
+    using Tree = std::set<const StoredVariable*, KeyOrder, PoolAllocator<const StoredVariable*>>;
 
 public:
     // Visits the readers in order: either the one held in place or those of the tree.
@@ -75,8 +76,8 @@ public:
     ReaderList& operator=(ReaderList&& other) noexcept;
     ~ReaderList();
 
-    // Enters reader, which is not a member yet.
-    void add(const StoredVariable* reader);
+    // Enters reader, which is not a member yet; the nodes of a tree come from pool.
+    void add(const StoredVariable* reader, NodePool& pool);
     // Takes reader out; nothing happens when it is not a member.
     void remove(const StoredVariable* reader) noexcept;
 

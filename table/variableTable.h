@@ -3,7 +3,8 @@
 // An ordered map from name to VariableEntry under NameOrder, which listing, completion
 // and traversals walk, and beside it a hash index from the name in any letter case to
 // its slot, which serves every lookup on the paths that evaluate formulas in expected
-// constant time. Slots of the map never move, so the index holds their positions.
+// constant time. Slots of the map never move, so the index holds their positions; they
+// and the nodes of the lists of readers come from pools of the table (table/nodePool.h).
 // Entries are created or overwritten, never removed, and a key keeps the letter case in
 // which its variable was first created. Each slot also holds the index of the variables
 // that read it (table/readers.h), which only storeVariable changes.
@@ -19,6 +20,7 @@
 #include "table/formulaText.h"
 #include "table/nameIndex.h"
 #include "table/names.h"
+#include "table/nodePool.h"
 #include "table/progress.h"
 #include "table/readers.h"
 
@@ -42,8 +44,9 @@ struct VariableEntry {
     double value;
     NameSet references;
     ReaderList readers;
-    std::uint64_t stored = 0;
-    bool stale = false;
+    // One word for both keeps a slot within 128 bytes.
+    std::uint64_t stored : 63 = 0;
+    std::uint64_t stale : 1 = 0;
 
     VariableEntry(FormulaText formula = {}, double value = 0.0, NameSet references = {})
         : formula(std::move(formula)), value(value), references(std::move(references))
@@ -63,7 +66,7 @@ struct TableWatcher {
 };
 
 class VariableTable {
-    using Slots = std::map<std::string, VariableEntry, NameOrder>;
+    using Slots = std::map<std::string, VariableEntry, NameOrder, PoolAllocator<StoredVariable>>;
 
 public:
     using const_iterator = Slots::const_iterator;
@@ -147,6 +150,9 @@ public:
     // The number of slots marked stale.
     std::size_t staleCount() const noexcept { return staleCount_; }
 
+    // The pool of the nodes of the lists of readers.
+    NodePool& readerNodes() noexcept { return readerNodes_; }
+
     // Makes watcher the one told of changes from now on.
     void watch(TableWatcher watcher) noexcept { watcher_ = watcher; }
 
@@ -160,7 +166,10 @@ private:
     std::size_t markDownstream(const StoredVariable& slot) noexcept;
     void mark(const StoredVariable& slot) noexcept;
 
-    Slots slots_;
+    // The pools outlive the slots and their lists, whose nodes they hold.
+    NodePool slotNodes_;
+    NodePool readerNodes_;
+    Slots slots_{NameOrder(), Slots::allocator_type(slotNodes_)};
     NameIndex index_;
     StoredVariable* expected_ = nullptr; // null, or a slot in the table
     std::uint64_t stores_ = 0;
