@@ -623,8 +623,9 @@ TEST_F(SmallStackSession, TerminalIsReadWithoutTheLineEditor)
 // assignments fill the memory early: every later line is abandoned with the notice and
 // the line editor goes on reading, until a typed line of 400 KB, for which it finds no
 // memory, spends its reserve; or the reserve was spent before (or the line editor's
-// start found no memory). Either way the session ends soundly: its output written,
-// "tarsk: out of memory" and status 1. Never readline's own exit. (Without the line
+// start found no memory); or, with the reserve whole, the long line is told too long
+// and Ctrl-D ends the session. Either way the session ends soundly: its output written,
+// "tarsk: out of memory" unless the long line was told, and status 1. Never readline's own exit. (Without the line
 // editor reading a line allocates nothing.)
 class ShortOfMemorySession : public TerminalSession,
                              public ::testing::WithParamInterface<long> {
@@ -676,10 +677,17 @@ TEST_P(ShortOfMemorySession, EveryLaterLineIsAbandonedAndTheSessionGoesOn)
         transcript().substr(transcript().size() < 300 ? 0 : transcript().size() - 300));
     std::string notices = errors();
     const std::string end = "tarsk: out of memory\n";
-    if (ended) {
-        ASSERT_GE(notices.size(), end.size());
-        EXPECT_EQ(notices.substr(notices.size() - end.size()), end);
+    // The line editor's reserve was spent; or enough of it was left for the line of 400
+    // KB to be told too long, which needs no memory, and the Ctrl-D after it ended the
+    // session.
+    const bool endNotice = notices.size() >= end.size() &&
+                           notices.compare(notices.size() - end.size(), end.size(), end) == 0;
+    if (endNotice) {
         notices.erase(notices.size() - end.size());
+    } else if (ended) {
+        EXPECT_NE(transcript().find("line too long (more than 1047 characters)\r\n"),
+                  std::string::npos)
+            << "the session ended with neither the notice nor the long line told";
     }
     const std::string notice = "tarsk: out of memory: the line was abandoned\n";
     ASSERT_TRUE(ended || notices.size() >= notice.size()) << "no line was abandoned";
