@@ -28,8 +28,10 @@ char* writeGeneral(char* out, const char* digits, int count, int exponent, int p
         out = std::fill_n(out, -exponent - 1, '0');
         return std::copy(digits, digits + count, out);
     }
-    for (int i = 0; i <= exponent; ++i)
-        *out++ = i < count ? digits[i] : '0';
+    // The whole part: its digits, then zeros where the digits end before the point.
+    const int whole = std::min(count, exponent + 1);
+    out = std::copy(digits, digits + whole, out);
+    out = std::fill_n(out, exponent + 1 - whole, '0');
     if (count > exponent + 1) {
         *out++ = '.';
         out = std::copy(digits + exponent + 1, digits + count, out);

@@ -402,9 +402,15 @@ void writeEight(char* out, std::uint32_t value)
 }
 
 // Writes the count (at most 17) last digits of whole at out: the last eight apart from
-// the others, which leaves each part within 32 bits.
+// the others, which leaves each part within 32 bits; sixteen, as results have, as two
+// groups of eight.
 void writeDigits(char* out, int count, std::uint64_t whole)
 {
+    if (count == 16) {
+        writeEight(out, static_cast<std::uint32_t>(whole / 100000000));
+        writeEight(out + 8, static_cast<std::uint32_t>(whole % 100000000));
+        return;
+    }
     if (count > 8) {
         count -= 8;
         writeEight(out + count, static_cast<std::uint32_t>(whole % 100000000));
