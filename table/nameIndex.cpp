@@ -2,16 +2,38 @@
 
 #include "table/variableTable.h"
 
+#include <limits>
 #include <utility>
 
 namespace tarsk {
 
-const NameIndex::Cell& NameIndex::probe(std::string_view name, std::size_t hash) const noexcept
+namespace {
+
+// The bits of a cell that hold its tag: those a slot's alignment leaves clear.
+constexpr std::uintptr_t tagMask = alignof(StoredVariable) - 1;
+static_assert(tagMask >= 3, "a slot's address leaves at least two bits clear");
+
+// The tag of a name of this hash: its highest bits, as its lowest pick its cell.
+std::uintptr_t tagOf(std::size_t hash) noexcept
+{
+    const std::size_t highest = hash >> (std::numeric_limits<std::size_t>::digits - 8);
+    return static_cast<std::uintptr_t>(highest) & tagMask;
+}
+
+StoredVariable* slotOf(std::uintptr_t cell) noexcept
+{
+    return reinterpret_cast<StoredVariable*>(cell & ~tagMask);
+}
+
+} // namespace
+
+NameIndex::Cell NameIndex::probe(std::string_view name, std::size_t hash) const noexcept
 {
     const std::size_t mask = cells_.size() - 1;
+    const Cell tag = tagOf(hash);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Cell& cell = cells_[i];
-        if (cell.slot == nullptr || (cell.hash == hash && sameName(cell.slot->first, name)))
+        const Cell cell = cells_[i];
+        if (cell == 0 || ((cell & tagMask) == tag && sameName(slotOf(cell)->first, name)))
             return cell;
     }
 }
@@ -20,14 +42,14 @@ StoredVariable* NameIndex::find(std::string_view name) const noexcept
 {
     if (cells_.empty())
         return nullptr;
-    return probe(name, hashName(name)).slot;
+    return slotOf(probe(name, hashName(name)));
 }
 
-void NameIndex::place(std::vector<Cell>& cells, const Cell& cell) noexcept
+void NameIndex::place(std::vector<Cell>& cells, Cell cell, std::size_t hash) noexcept
 {
     const std::size_t mask = cells.size() - 1;
-    std::size_t i = cell.hash & mask;
-    while (cells[i].slot != nullptr)
+    std::size_t i = hash & mask;
+    while (cells[i] != 0)
         i = (i + 1) & mask;
     cells[i] = cell;
 }
@@ -40,18 +62,20 @@ void NameIndex::reserve(std::size_t count, const TableProgress& progress)
     while (2 * (used_ + count) > size)
         size *= 2;
     std::vector<Cell> grown(size);
+    // The slots lie in the order they were made, and their names are hashed again.
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         if (i % progressStep == progressStep - 1)
             progress();
-        if (cells_[i].slot != nullptr)
-            place(grown, cells_[i]);
+        if (cells_[i] != 0)
+            place(grown, cells_[i], hashName(slotOf(cells_[i])->first));
     }
     cells_ = std::move(grown);
 }
 
 void NameIndex::insert(StoredVariable* slot) noexcept
 {
-    place(cells_, Cell{hashName(slot->first), slot});
+    const std::size_t hash = hashName(slot->first);
+    place(cells_, reinterpret_cast<Cell>(slot) | tagOf(hash), hash);
     ++used_;
 }
 
