@@ -19,7 +19,7 @@ export async function startEngine(options = {}) {
   // The count of lines a run has asked for, in the engine's memory.
   const asked = module._tarsk_lines_asked() / 4;
 
-  const { put, outputBytes, json } = engineMemory(module);
+  const { put, outputBytes, json, abandoned } = engineMemory(module);
 
   // Each call acts on the session that use() chose.
   const calls = (use) => ({
@@ -48,14 +48,12 @@ export async function startEngine(options = {}) {
           Math.max(0, module.HEAPU32[asked] - 1));
       const at = module._tarsk_line_ends() / 4;
       const lineEnds = module.HEAPU32.slice(at, at + lines);
-      const from = module._tarsk_abandoned_lines() / 4;
-      const abandoned = Array.from(module.HEAPU32.subarray(from, from + module._tarsk_abandoned_count()),
-        (noted) => ({ index: noted >>> 1, changed: (noted & 1) === 1 }));
+      const notes = abandoned();
       const output = outputBytes();
       module._tarsk_diagnostics();
       // Without memory for the diagnostics the marks are left out; the output is whole.
       const diagnostics = (json() ?? []).map(([line, variable, column, severity]) => ({ line, variable, column, severity }));
-      return { output, lineEnds, abandoned, diagnostics };
+      return { output, lineEnds, abandoned: notes, diagnostics };
     },
 
     // The sheet's counts, [variables, rows placed, variables stale], after placing the

@@ -32,7 +32,9 @@ async function wasmBytesUnderNode() {
 }
 
 // The calls that move text in and out of the engine's memory: put copies bytes into
-// its buffer, outputBytes copies the last call's output out, json reads it as JSON.
+// its buffer, outputBytes copies the last call's output out, json reads it as JSON,
+// abandoned reads the last run's notes of the lines it abandoned for want of memory
+// ({index: counted from 0, changed: whether the line had changed the table by then}).
 export function engineMemory(module) {
   function put(bytes) {
     const at = module._tarsk_input(bytes.length);
@@ -48,13 +50,19 @@ export function engineMemory(module) {
     return JSON.parse(utf8.decode(outputBytes()));
   }
 
-  return { put, outputBytes, json };
+  function abandoned() {
+    const from = module._tarsk_abandoned_lines() / 4;
+    return Array.from(module.HEAPU32.subarray(from, from + module._tarsk_abandoned_count()),
+      (noted) => ({ index: noted >>> 1, changed: (noted & 1) === 1 }));
+  }
+
+  return { put, outputBytes, json, abandoned };
 }
 
 export async function createEngine(options = {}) {
   const wasmBinary = options.wasmBinary ?? await wasmBytesUnderNode();
   const module = await createTarskEngine(wasmBinary === undefined ? {} : { wasmBinary });
-  const { put, outputBytes, json } = engineMemory(module);
+  const { put, outputBytes, json, abandoned: abandonedNotes } = engineMemory(module);
 
   function newSession() {
     let handle = module._tarsk_new_session();
@@ -78,10 +86,7 @@ export async function createEngine(options = {}) {
         if (module._tarsk_run(banner ? 1 : 0) < 0)
           throw new RangeError('tarsk: out of memory for the output of the run');
         const bytes = outputBytes();
-        const from = module._tarsk_abandoned_lines() / 4;
-        const abandoned = Array.from(
-          module.HEAPU32.subarray(from, from + module._tarsk_abandoned_count()),
-          (noted) => (noted >>> 1) + 1);
+        const abandoned = abandonedNotes().map(({ index }) => index + 1);
         // The output is decoded when it is read: cli.mjs writes the bytes.
         const result = { get output() { return utf8.decode(bytes); }, outputBytes: bytes, diagnostics: null, abandoned };
         if (!wanted)
