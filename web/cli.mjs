@@ -14,8 +14,10 @@ import { fstatSync, readFileSync, readlinkSync } from 'node:fs';
 import { once } from 'node:events';
 import { createEngine } from './tarsk.mjs';
 
-// The most input given to the engine at once, in bytes: some 16 KiB of whole lines.
-const pieceSize = 16 * 1024;
+// The most input given to the engine at once, in bytes: some 64 KiB of whole lines, what
+// node reads of a file or pipe at once (a million expression lines take a sixteenth less
+// time than in pieces of 16 KiB).
+const pieceSize = 64 * 1024;
 // What is kept of a line not yet ended: one character more than a line may hold.
 const longestKept = 1048;
 const lineFeed = 10;
