@@ -33,8 +33,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-// The processor's features as the GNU C library found them (since 2.33, on x86).
-#if (defined(__x86_64__) || defined(__i386__)) && __has_include(<sys/platform/x86.h>)
+// The processor's features as the GNU C library found them (since 2.33, on x86). The
+// header declares its functions with C's _Bool, which clang does not take in C++.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__) && \
+    __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define TARSK_LIBC_KNOWS_FEATURES 1
 #else
