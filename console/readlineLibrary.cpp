@@ -19,9 +19,9 @@ bool find(void* library, const char* name, Address& found)
 const char* loadReadline(const char* library)
 {
     // Every call of readline and its terminal library bound now: a library that lacks
-    // one fails to open here, and a call bound as it is first made goes through the
-    // loader's trampoline, which saves and restores the processor's whole vector state
-    // each time, more than binding them all at once costs.
+    // one fails to open here, where the line editor is turned off with a notice, not
+    // at the call. Binding them as they are first made, through the loader's
+    // trampoline, measured no quicker.
     void* opened = dlopen(library, RTLD_NOW | RTLD_LOCAL);
     if (opened == nullptr)
         return dlerror();
