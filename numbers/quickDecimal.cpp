@@ -179,9 +179,9 @@ constexpr bool divides = false;
 constexpr bool divides = true;
 #endif
 
-// The powers of five from 5^-27 to 5^55, each as the 128 bits that follow its leading
-// one: 5^q itself moved up for q >= 0 (it fits 128 bits up to 5^55), and for q < 0 the
-// quotient 2^(b + 127) / 5^-q, rounded up, where 2^b is the least power of two above
+// The powers of five from 5^-27 to 5^55, each as its first 128 bits, the leading one at
+// the top: 5^q itself moved up for q >= 0 (it fits 128 bits up to 5^55), and for q < 0
+// the quotient 2^(b + 127) / 5^-q, rounded up, where 2^b is the least power of two above
 // 5^-q.
 constexpr int leastTablePower = -27;
 constexpr int greatestTablePower = 55;
@@ -391,7 +391,7 @@ void writePair(char* out, std::uint32_t pair)
 
 // Writes the eight digits of value, below 10^8, at out: four pairs, found from two
 // halves that do not wait on each other.
-void writeEight(char* out, std::uint32_t value)
+[[gnu::always_inline]] inline void writeEight(char* out, std::uint32_t value)
 {
     const std::uint32_t high = value / 10000;
     const std::uint32_t low = value % 10000;
