@@ -7,6 +7,8 @@
 // a million lines of some 60 bytes, more than the sessions of that length that people
 // write. Reading stops at the first byte past a bound: nothing after it is inflated,
 // decoded or kept.
+import { grouped } from './messages.js';
+
 export const maxLineBytes = 1047;
 export const maxLines = 1_000_000;
 export const maxBytes = 64 * 1024 * 1024;
@@ -15,9 +17,9 @@ const newline = 10;
 
 // What was refused, as a sentence that ends a message: "it holds more than ...".
 function refusal(kind, limit) {
-  return { kind, limit, reason: kind === 'line' ? `a line longer than ${limit.toLocaleString('en')} bytes`
-    : kind === 'lines' ? `more than ${limit.toLocaleString('en')} lines`
-      : `more than ${(limit / 1024 / 1024).toLocaleString('en')} MiB of text` };
+  return { kind, limit, reason: kind === 'line' ? `a line longer than ${grouped(limit)} bytes`
+    : kind === 'lines' ? `more than ${grouped(limit)} lines`
+      : `more than ${grouped(limit / 1024 / 1024)} MiB of text` };
 }
 
 // Counts the lines of text as it arrives in pieces of bytes, and says as soon as it

@@ -1,9 +1,14 @@
 // The sentences that say how a run of lines ended, and where a line of a run stands, for
 // every run the page makes: typed, pasted, replayed, opened from a link.
 
+// A count as the page writes it, with a comma between groups of three digits ("15,296"),
+// as toLocaleString('en') writes a whole number; that one's first call in a page loads
+// the browser's locale data, some 15 to 80 ms here, which the first result would wait for.
+export const grouped = (count) => String(count).replace(/\B(?=(\d{3})+$)/g, ',');
+
 // A count of lines as a message says it: "1 line", "15,296 lines".
 export function countOfLines(count) {
-  return `${count.toLocaleString('en')} line${count === 1 ? '' : 's'}`;
+  return `${grouped(count)} line${count === 1 ? '' : 's'}`;
 }
 
 // A line of a run as a message shows it.
@@ -12,12 +17,12 @@ export function shownLine(line) {
 }
 
 function ofTheRun(total) {
-  return `of the run of ${total.toLocaleString('en')}`;
+  return `of the run of ${grouped(total)}`;
 }
 
 // Where line at of a run of total lines stands, as a message says it.
 export function lineOfRun(at, total) {
-  return `line ${(at + 1).toLocaleString('en')} ${ofTheRun(total)}`;
+  return `line ${grouped(at + 1)} ${ofTheRun(total)}`;
 }
 
 // What of a failed run was not evaluated, as a sentence.
@@ -30,7 +35,7 @@ export function notEvaluated({ at, total, line }) {
     return `${shownLine(line)} was not evaluated.`;
   const rest = total - at - 1;
   return `${lineOfRun(at, total)}, ${shownLine(line)}, ` +
-    `was not evaluated${rest === 0 ? '' : `, nor the ${rest.toLocaleString('en')} after it`}.`;
+    `was not evaluated${rest === 0 ? '' : `, nor the ${grouped(rest)} after it`}.`;
 }
 
 // The lines of a run of total that the engine abandoned for want of memory, [{at, line}],
@@ -42,15 +47,15 @@ export function abandonedLines(abandoned, total) {
     return `Out of memory: ${shownLine(line)} was abandoned and not evaluated.`;
   if (abandoned.length === 1)
     return `Out of memory: ${lineOfRun(at, total)}, ${shownLine(line)}, was abandoned and not evaluated.`;
-  return `Out of memory: ${abandoned.length.toLocaleString('en')} lines ${ofTheRun(total)} were abandoned ` +
-    `and not evaluated, the first line ${(at + 1).toLocaleString('en')}, ${shownLine(line)}.`;
+  return `Out of memory: ${grouped(abandoned.length)} lines ${ofTheRun(total)} were abandoned ` +
+    `and not evaluated, the first line ${grouped(at + 1)}, ${shownLine(line)}.`;
 }
 
 // A run stopped after done of total lines, by (Escape or the Stop button).
 export function stoppedRun(done, total, by) {
   const rest = total - done;
-  return `Stopped by ${by} after ${countOfLines(done)} of ${total.toLocaleString('en')}: ` +
-    `the other ${rest.toLocaleString('en')} ${rest === 1 ? 'was' : 'were'} not evaluated.`;
+  return `Stopped by ${by} after ${countOfLines(done)} of ${grouped(total)}: ` +
+    `the other ${grouped(rest)} ${rest === 1 ? 'was' : 'were'} not evaluated.`;
 }
 
 // A link opened: its count of lines, then how its run ended when it did not end with

@@ -8,7 +8,7 @@ import { Layout } from './layout.js';
 import { LineEditor } from './lineEditor.js';
 import { Menu } from './menu.js';
 import {
-  abandonedLines, engineReplaced, notEvaluated, notRenamed, openedFile, openedLink, plotNotDrawn, renamed,
+  abandonedLines, engineReplaced, grouped, notEvaluated, notRenamed, openedFile, openedLink, plotNotDrawn, renamed,
   stoppedRun, undone,
 } from './messages.js';
 import { keepOffline } from './offline.js';
@@ -82,7 +82,7 @@ function showProgress(done, total) {
   area.hidden = total < progressFrom;
   $('progress').max = total;
   $('progress').value = done;
-  $('progress-text').textContent = `${done.toLocaleString('en')} of ${total.toLocaleString('en')} lines`;
+  $('progress-text').textContent = `${grouped(done)} of ${grouped(total)} lines`;
 }
 
 function say(text, where = status) {
@@ -126,7 +126,7 @@ async function askAboutKept() {
   if (!oldest)
     return;
   prompt.dataset.id = oldest.id;
-  $('keep-text').textContent = `${typed.toLocaleString('en')} sessions you typed in are ` +
+  $('keep-text').textContent = `${grouped(typed)} sessions you typed in are ` +
     `saved, more than the ${kept} this page keeps. Remove the oldest, ` +
     `${sessionLabel(oldest)} of ${formatTime(oldest.updated)}?`;
 }
@@ -441,8 +441,8 @@ async function openSaved() {
 function showCompletions(names, count) {
   const list = $('completions');
   list.textContent = names.join('  ') + (count > names.length
-    ? `  and ${(count - names.length).toLocaleString('en')} more` : '');
-  $('completion-count').textContent = count > 1 ? `${count.toLocaleString('en')} names` : '';
+    ? `  and ${grouped(count - names.length)} more` : '');
+  $('completion-count').textContent = count > 1 ? `${grouped(count)} names` : '';
 }
 
 const editor = new LineEditor($('line'), {
@@ -478,8 +478,8 @@ $('share').addEventListener('click', async () => {
   $('download-lines').hidden = !tooLong;
   if (tooLong) {
     field.value = '';
-    say(`These lines make a link of ${link.length.toLocaleString('en')} characters, longer than the ` +
-      `${longestLink.toLocaleString('en')} a browser opens, so no link is offered: download them as a file instead.`,
+    say(`These lines make a link of ${grouped(link.length)} characters, longer than the ` +
+      `${grouped(longestLink)} a browser opens, so no link is offered: download them as a file instead.`,
     $('share-status'));
     $('download-lines').focus();
     return;
@@ -680,7 +680,7 @@ $('session-list').addEventListener('click', async (event) => {
       sayOfSession(`That session could not be read (${error?.name || error}).`);
       return;
     }
-    sayOfSession(`Session restored: ${count.toLocaleString('en')} line${count === 1 ? '' : 's'}.`);
+    sayOfSession(`Session restored: ${grouped(count)} line${count === 1 ? '' : 's'}.`);
   });
   await listSessions();
   $('line').focus();

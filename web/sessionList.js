@@ -2,6 +2,7 @@
 // has none, with its time and length; Open and Delete for the sessions other tabs and
 // this one do not show, and Rename for every one, which edits the name in place (Enter
 // keeps it, Escape leaves it). After a change the focus stays at the same place.
+import { grouped } from './messages.js';
 import { isTyped } from './sessions.js';
 
 export function formatTime(time) {
@@ -60,7 +61,7 @@ export class SessionList {
     const open = button('open', record.id, label, `Open ${label}`);
     const about = document.createElement('span');
     about.className = 'about-session';
-    about.textContent = ` ${formatTime(record.updated)}, ${record.count.toLocaleString('en')} line${record.count === 1 ? '' : 's'}` +
+    about.textContent = ` ${formatTime(record.updated)}, ${grouped(record.count)} line${record.count === 1 ? '' : 's'}` +
       (isTyped(record) ? '' : ', opened from a link: kept while a tab shows it, or once you type in it');
     item.append(open, about, ' ', button('rename', record.id, 'Rename', `Rename ${label}`));
     if (record.id === this.shown) {

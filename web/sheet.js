@@ -16,6 +16,7 @@
 // opens it as a line of text, Enter evaluates that line as if it were typed on the
 // statement line, and Escape leaves it as it was.
 import { DependencyView } from './dependencies.js';
+import { grouped } from './messages.js';
 
 const margin = 30;
 const staleText = 'stale: computed from a value that has changed since, or that is stale itself';
@@ -148,9 +149,9 @@ export class Sheet {
     this.table.setAttribute('aria-rowcount', String(count + 1));
     const unplaced = now ? size - count : 0;
     this.summary.textContent = size === 0 ? 'No variables yet.'
-      : `${size.toLocaleString('en')} variable${size === 1 ? '' : 's'}` +
-        (stale > 0 ? `; ${stale.toLocaleString('en')} stale.` : '.') +
-        (unplaced > 0 ? ` ${unplaced.toLocaleString('en')} not shown: out of memory.` : '');
+      : `${grouped(size)} variable${size === 1 ? '' : 's'}` +
+        (stale > 0 ? `; ${grouped(stale)} stale.` : '.') +
+        (unplaced > 0 ? ` ${grouped(unplaced)} not shown: out of memory.` : '');
     this.drawn = null;
     this.draw();
     this.showRelations();
