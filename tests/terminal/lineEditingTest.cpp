@@ -665,9 +665,10 @@ TEST_P(ShortOfMemorySession, EveryLaterLineIsAbandonedAndTheSessionGoesOn)
         // before are done.
         enter("!v000000\r", "v000000\t1 (v000000=1)\r\n\r\n");
         waitUntilReading();
-        // A line of 400 KB, which the line editor holds until Enter, finds no memory for
-        // its buffer: once the line editor's reserve is spent the session ends soundly,
-        // before the Ctrl-D after it.
+        // A line of 400 KB, of which readline holds 16 times the longest line evaluated
+        // before the line editor throws away the rest, finds no memory for that much
+        // and its display: once the line editor's reserve is spent the session ends
+        // soundly, before the Ctrl-D after it.
         if (program().typeWhileReading(std::string(400 * 1024, '1') + "\r"))
             program().type("\x04");
         ended = program().readUntilClosed();
