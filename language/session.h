@@ -56,9 +56,9 @@ public:
     template <class Visit>
     void forEachReference(Visit visit) const
     {
-        for (const std::string& reference : slot_->second.references) {
+        for (const std::string_view reference : slot_->second.references) {
             const StoredVariable* stored = table_->slot(reference);
-            visit(stored != nullptr ? std::string_view(stored->first) : std::string_view(reference));
+            visit(stored != nullptr ? std::string_view(stored->first) : reference);
         }
     }
     // Calls visit with each variable whose formula reads it, in the order of names.

@@ -5,14 +5,15 @@
 // the references of a formula, the bounds of a listing) uses this order.
 //
 // A formula reads few names and the table stores one set per variable, so NameSet is a
-// sorted array rather than a tree: one allocation per set instead of one per name,
-// which keeps a large table small.
+// sorted run of names in one allocation rather than a tree: one allocation per set
+// instead of one per name, which keeps a large table small.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -103,33 +104,99 @@ struct NameOrder {
 
 // Ordered set of names under NameOrder, iterated in ascending order, holding the first
 // letter-case form inserted of each name.
+//
+// The names share one allocation, each after its length: a stored formula that reads
+// one name pays a pointer and a small block for its set, where a vector of strings cost
+// three pointers and a block of 40 bytes.
 class NameSet {
 public:
-    using const_iterator = std::vector<std::string>::const_iterator;
+    // Visits the members as views of their characters, valid while the set is not
+    // changed.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
 
-    NameSet() = default;
-    NameSet(std::initializer_list<std::string> names);
+        const_iterator() noexcept = default;
+        std::string_view operator*() const noexcept { return {at_ + lengthBytes, length()}; }
+        const_iterator& operator++() noexcept
+        {
+            at_ += lengthBytes + length();
+            return *this;
+        }
+        const_iterator operator++(int) noexcept
+        {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const noexcept { return at_ == other.at_; }
 
-    const_iterator begin() const noexcept { return names_.begin(); }
-    const_iterator end() const noexcept { return names_.end(); }
-    std::size_t size() const noexcept { return names_.size(); }
-    bool empty() const noexcept { return names_.empty(); }
+    private:
+        friend class NameSet;
+        explicit const_iterator(const char* at) noexcept : at_(at) {}
+        std::size_t length() const noexcept
+        {
+            std::uint32_t length;
+            std::memcpy(&length, at_, sizeof length);
+            return length;
+        }
+
+        const char* at_ = nullptr; // the length of the member
+    };
+
+    NameSet() noexcept = default;
+    NameSet(std::initializer_list<std::string_view> names);
+    NameSet(const NameSet& other);
+    NameSet(NameSet&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    NameSet& operator=(const NameSet& other);
+    NameSet& operator=(NameSet&& other) noexcept;
+    ~NameSet();
+
+    const_iterator begin() const noexcept { return const_iterator(members()); }
+    const_iterator end() const noexcept { return const_iterator(members() + head().bytes); }
+    std::size_t size() const noexcept { return head().count; }
+    bool empty() const noexcept { return block_ == nullptr; }
+
+    // The allocation that holds the members, or null; for a prefetch.
+    const void* storage() const noexcept { return block_; }
 
     // The member that is the same name, or end().
     const_iterator find(std::string_view name) const noexcept;
 
     // Inserts name unless the same name is a member; the member and whether it was new.
-    // A copy of name is made only when it is inserted.
+    // A copy of name is made only when it is inserted; when that fails, the set is as it
+    // was.
     std::pair<const_iterator, bool> insert(std::string_view name);
 
     // Same members spelt the same way, as for standard sets of strings.
-    friend bool operator==(const NameSet&, const NameSet&) = default;
+    friend bool operator==(const NameSet& a, const NameSet& b) noexcept;
 
 private:
+    // The head of the allocation: how many members, and the bytes they take.
+    struct Head {
+        std::uint32_t count;
+        std::uint32_t bytes;
+    };
+    // Each member's length before it.
+    static constexpr std::size_t lengthBytes = sizeof(std::uint32_t);
+
+    Head head() const noexcept
+    {
+        Head head{0, 0};
+        if (block_ != nullptr)
+            std::memcpy(&head, block_, sizeof head);
+        return head;
+    }
+    const char* members() const noexcept { return block_ != nullptr ? block_ + sizeof(Head) : nullptr; }
+
     // The first member not before name.
     const_iterator lowerBound(std::string_view name) const noexcept;
 
-    std::vector<std::string> names_;
+    char* block_ = nullptr; // null for the empty set
 };
 
 } // namespace tarsk

@@ -55,7 +55,7 @@ const char* ReaderSnapshot::prepare(std::size_t i) const noexcept
     if (i + ahead < readers_.size()) {
         const NameSet& references = readers_[i + ahead].slot->second.references;
         if (!references.empty())
-            prefetch(&*references.begin());
+            prefetch(references.storage());
     }
     table_.expect(*readers_[i].slot);
     return readers_[i].formula.c_str();

@@ -113,7 +113,7 @@ template <class Act>
 void forEachOnlyIn(const NameSet& a, const NameSet& b, Act act)
 {
     auto other = b.begin();
-    for (const std::string& name : a) {
+    for (const std::string_view name : a) {
         while (other != b.end() && compareNames(*other, name) < 0)
             ++other;
         if (other == b.end() || compareNames(*other, name) != 0)
@@ -128,13 +128,13 @@ void linkAdded(VariableTable& table, const StoredVariable& reader, const NameSet
 {
     std::size_t linked = 0;
     try {
-        forEachOnlyIn(after, before, [&](const std::string& name) {
+        forEachOnlyIn(after, before, [&](std::string_view name) {
             variableFor(table, name).readers.add(&reader, table.readerNodes());
             ++linked;
         });
     } catch (...) {
         // The lists entered so far are the first ones of the same walk.
-        forEachOnlyIn(after, before, [&](const std::string& name) {
+        forEachOnlyIn(after, before, [&](std::string_view name) {
             if (linked == 0)
                 return;
             --linked;
@@ -147,7 +147,7 @@ void linkAdded(VariableTable& table, const StoredVariable& reader, const NameSet
 void unlinkRemoved(VariableTable& table, const StoredVariable& reader, const NameSet& before,
                    const NameSet& after) noexcept
 {
-    forEachOnlyIn(before, after, [&](const std::string& name) {
+    forEachOnlyIn(before, after, [&](std::string_view name) {
         if (StoredVariable* read = table.slot(name))
             read->second.readers.remove(&reader);
     });

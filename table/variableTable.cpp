@@ -111,7 +111,7 @@ void replaceFields(VariableEntry& stored, VariableEntry& entry) noexcept
 // Whether a name that references hold is stale, before the store that reads it.
 bool readsStale(const VariableTable& table, const NameSet& references) noexcept
 {
-    for (const std::string& name : references) {
+    for (const std::string_view name : references) {
         const StoredVariable* read = table.slot(name);
         if (read != nullptr && read->second.stale)
             return true;

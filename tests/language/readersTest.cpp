@@ -20,7 +20,7 @@ std::vector<std::string> scanReaders(const VariableTable& table, const std::stri
 {
     std::vector<std::string> keys;
     for (const auto& [key, entry] : table)
-        for (const std::string& reference : entry.references)
+        for (const std::string_view reference : entry.references)
             if (compareNames(reference, name) == 0)
                 keys.push_back(key);
     return keys;

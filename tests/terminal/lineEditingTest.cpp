@@ -619,7 +619,7 @@ TEST_F(SmallStackSession, TerminalIsReadWithoutTheLineEditor)
                             : "");
 }
 
-// Under limits of the address space a little above what a start needs, 8,000 typed
+// Under limits of the address space a little above what a start needs, 16,000 typed
 // assignments fill the memory early: every later line is abandoned with the notice and
 // the line editor goes on reading, until a typed line of 400 KB, for which it finds no
 // memory, spends its reserve; or the reserve was spent before (or the line editor's
@@ -649,7 +649,7 @@ TEST_P(ShortOfMemorySession, EveryLaterLineIsAbandonedAndTheSessionGoesOn)
     bool ended = !program().waitFor(banner);
     ASSERT_TRUE(!ended || program().closed()) << "no banner";
     char line[16];
-    for (int first = 0; first < 8000 && !ended; first += 400) {
+    for (int first = 0; first < 16000 && !ended; first += 400) {
         std::string block;
         for (int i = first; i < first + 400; ++i) {
             std::snprintf(line, sizeof line, "v%06d=1", i);
