@@ -46,10 +46,12 @@ public:
 private:
     // The head of the allocation; the characters and their NUL follow it. A line holds
     // at most 1047 characters and at most a dozen passes hold a snapshot at one time, so
-    // 32 bits are ample for both numbers.
+    // 16 bits are ample for both numbers, and a formula of up to 19 characters takes the
+    // allocator's smallest block. A count that reaches its largest value stays there:
+    // that text is never freed, rather than freed while it is shared.
     struct Block {
-        std::uint32_t count;
-        std::uint32_t size;
+        std::uint16_t count;
+        std::uint16_t size;
     };
 
     static const char* textOf(const Block* block) noexcept
@@ -57,6 +59,7 @@ private:
         return reinterpret_cast<const char*>(block + 1);
     }
 
+    static void share(Block* block) noexcept;
     void release() noexcept;
 
     Block* block_ = nullptr;
