@@ -446,6 +446,26 @@ bool convertHead(const Head& head, double& value)
     return true;
 }
 
+// Copies the size bytes (at most 64) at in to out in moves of eight, four, two or one
+// bytes, the last of them overlapping the one before, none outside either range: the
+// pieces of a literal are too short for a call of memcpy to pay.
+void copyPiece(char* out, const char* in, long size)
+{
+    if (size >= 8) {
+        for (long done = 0; done + 8 < size; done += 8)
+            std::memcpy(out + done, in + done, 8);
+        std::memcpy(out + size - 8, in + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + size - 4, in + size - 4, 4);
+    } else if (size >= 2) {
+        std::memcpy(out, in, 2);
+        std::memcpy(out + size - 2, in + size - 2, 2);
+    } else if (size == 1) {
+        out[0] = in[0];
+    }
+}
+
 // The most digits a literal that headOfDigits reads may have.
 constexpr long longestLiteral = 64;
 
@@ -457,8 +477,8 @@ bool headOfDigits(const char* first, long count, long places, Head& head)
 {
     char gathered[longestLiteral];
     const long whole = count - places;
-    std::memcpy(gathered, first, static_cast<std::size_t>(whole));
-    std::memcpy(gathered + whole, first + whole + 1, static_cast<std::size_t>(places));
+    copyPiece(gathered, first, whole);
+    copyPiece(gathered + whole, first + whole + 1, places);
     long lead = 0;
     while (lead < count && gathered[lead] == '0')
         ++lead;
