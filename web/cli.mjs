@@ -14,10 +14,10 @@ import { fstatSync, readFileSync, readlinkSync } from 'node:fs';
 import { once } from 'node:events';
 import { createEngine } from './tarsk.mjs';
 
-// The most input given to the engine at once, in bytes: some 64 KiB of whole lines, what
-// node reads of a file or pipe at once (a million expression lines take a sixteenth less
-// time than in pieces of 16 KiB).
-const pieceSize = 64 * 1024;
+// The most input given to the engine at once, in bytes: some 16 KiB of whole lines.
+// (Pieces of 64 KiB, what node reads at once, take a sixteenth less time over a million
+// expression lines, but node then holds some 50 MB more garbage over 8 MB of input.)
+const pieceSize = 16 * 1024;
 // What is kept of a line not yet ended: one character more than a line may hold.
 const longestKept = 1048;
 const lineFeed = 10;
@@ -60,11 +60,17 @@ if (outputWasClosed())
 let writeFailure = null;
 process.stdout.on('error', (error) => { writeFailure ??= error; });
 
-// A failed write of a file throws; of a pipe, it comes as an event.
+// A failed write of a file throws; of a pipe, it comes as an event. Waiting for a full
+// pipe to drain, the listener of the event that did not come is taken off again: else
+// they pile up, one a wait, and node warns on standard error past ten.
 async function write(bytes) {
   try {
-    if (writeFailure === null && bytes.length > 0 && !process.stdout.write(bytes))
-      await Promise.race([once(process.stdout, 'drain'), once(process.stdout, 'error')]);
+    if (writeFailure === null && bytes.length > 0 && !process.stdout.write(bytes)) {
+      const waited = new AbortController();
+      const options = { signal: waited.signal };
+      await Promise.race([once(process.stdout, 'drain', options), once(process.stdout, 'error', options)])
+        .finally(() => waited.abort());
+    }
   } catch (error) {
     writeFailure ??= error;
   }

@@ -51,6 +51,12 @@ large=$peak
 [ $((large - small)) -lt 49152 ] || fail "8 MB of input took $large KiB, 1 MB $small KiB"
 echo "peak memory: $small KiB over 1 MB of input, $large KiB over 8 MB"
 
+# Through a pipe whose reader starts late, so that cli.mjs waits for it to drain many
+# times: the same output, nothing on standard error.
+"$cli" <"$work/lines" 2>"$work/errors" | { sleep 1; cat; } >"$work/late"
+[ ! -s "$work/errors" ] || fail "a pipe read late: $(head -c 300 "$work/errors")"
+cmp -s "$work/late" "$work/out" || fail "a pipe read late: $(wc -c <"$work/late") bytes"
+
 # The status of cli.mjs, its standard error in $work/errors.
 status=0
 expectFailure() {
