@@ -53,10 +53,12 @@ function fanOutLines(count) {
 }
 
 // CPU seconds of one run of command over the file, through bash's own accounting of
-// the process it starts.
+// the process it starts; a run that fails throws, since its time says nothing.
 function cpuSeconds(command, file) {
   const script = `TIMEFORMAT='%3U %3S'; time (${command} < '${file}' > /dev/null)`;
   const run = spawnSync('bash', ['-c', script], { encoding: 'utf8' });
+  if (run.status !== 0)
+    throw new Error(`${command} failed with status ${run.status}: ${run.stderr.trim()}`);
   const [user, system] = run.stderr.trim().split('\n').pop().split(' ').map(Number);
   return user + system;
 }
