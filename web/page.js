@@ -168,8 +168,9 @@ function show(chunks, store) {
   const last = chunks[chunks.length - 1];
   if (!last)
     return;
-  transcript.follow();
+  // The sheet first, which reads the layout that the transcript's drawing changes.
   sheet.refresh(last.done === last.total);
+  transcript.follow();
   showProgress(last.done, last.total);
   updateSteps();
 }

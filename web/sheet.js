@@ -152,7 +152,6 @@ export class Sheet {
       : `${grouped(size)} variable${size === 1 ? '' : 's'}` +
         (stale > 0 ? `; ${grouped(stale)} stale.` : '.') +
         (unplaced > 0 ? ` ${grouped(unplaced)} not shown: out of memory.` : '');
-    this.drawn = null;
     this.draw();
     this.showRelations();
   }
@@ -188,13 +187,17 @@ export class Sheet {
     const lastFirst = Math.max(0, this.count - Math.ceil(shown) - margin);
     const first = Math.min(lastFirst, Math.max(0, Math.floor(top) - margin));
     const end = Math.min(this.count, Math.ceil(top + shown) + margin);
-    if (this.drawn === `${first} ${end}`)
-      return;
-    this.drawn = `${first} ${end}`;
     this.above.firstChild.style.height = `${first * height}px`;
     this.below.firstChild.style.height = `${(this.count - end) * height}px`;
+    // Drawn again only when what the rows show has changed: most frames of a long run
+    // change nothing in view, and each drawing costs the page a layout.
+    const shownRows = this.engine.rows(first, end - first);
+    const drawn = `${first} ${this.marked} ${JSON.stringify(shownRows)}`;
+    if (this.drawn === drawn)
+      return;
+    this.drawn = drawn;
     const rows = [this.above];
-    for (const [i, row] of this.engine.rows(first, end - first).entries())
+    for (const [i, row] of shownRows.entries())
       rows.push(this.rowElement(row, first + i));
     rows.push(this.below);
     this.body.replaceChildren(...rows);
