@@ -350,6 +350,18 @@ int TerminalProgram::unreadInput() const
     return unread;
 }
 
+bool TerminalProgram::readAllTyped() const
+{
+    const char* name = ::ptsname(master_);
+    const int terminal = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0)
+        return false;
+    pollfd input{terminal, POLLIN, 0};
+    const bool none = ::poll(&input, 1, 0) == 0;
+    ::close(terminal);
+    return none;
+}
+
 void TerminalProgram::hangUp()
 {
     if (master_ >= 0)

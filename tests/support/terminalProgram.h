@@ -84,7 +84,14 @@ public:
     // whatever input waits to be read before them; false when it cannot.
     bool holdOutput(bool held);
     // How many typed bytes the program has not read yet; -1 when it cannot be told.
+    // Keys written just before may not be counted yet: the driver takes them from the
+    // pseudo-terminal's buffer in a moment.
     int unreadInput() const;
+    // Whether the program has read every key typed, those still in the pseudo-terminal's
+    // buffer too: a poll of the terminal, where nothing can be read yet, first lets the
+    // driver take what that buffer holds. In canonical mode a line not yet ended is not
+    // seen. False also when it cannot be told.
+    bool readAllTyped() const;
     // Closes the terminal's master side, as a terminal window that is closed does.
     void hangUp();
     // How many bytes the program wrote to the terminal that have not been read yet.
