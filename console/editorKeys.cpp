@@ -46,19 +46,45 @@ int backwardKillWord(int count, int key)
     return 0;
 }
 
-// Every key of map, and of the maps of its prefixes, bound to readline's backward-word
-// or backward-kill-word is bound to the command above instead. A prefix's map is never
-// a map above it, but the depth is bounded all the same.
-void replaceWordCommands(Keymap map, int depth)
+// ----- operate-and-get-next ----------------------------------------------------------
+
+// readline's operate-and-get-next (Ctrl-O) frees memory twice once a line of the history
+// has been edited and left (Ctrl-P, a key, Page Down, Ctrl-P, Ctrl-O: "free(): double
+// free detected"), which ends tarsk: its keys enter the line as Enter does instead.
+rl_command_func_t* operateAndGetNext() noexcept
+{
+#if RL_READLINE_VERSION >= 0x0801
+    return rl_operate_and_get_next;
+#else
+    return nullptr;
+#endif
+}
+
+rl_command_func_t* enterLine() noexcept
+{
+#if RL_READLINE_VERSION >= 0x0801
+    return rl_newline;
+#else
+    return nullptr;
+#endif
+}
+
+// Every key of map, and of the maps of its prefixes, bound to readline's backward-word,
+// backward-kill-word or operate-and-get-next is bound to the command above instead. A
+// prefix's map is never a map above it, but the depth is bounded all the same.
+void replaceCommands(Keymap map, int depth)
 {
     for (int key = 0; key < KEYMAP_SIZE; ++key) {
         KEYMAP_ENTRY& entry = map[key];
         if (entry.type == ISKMAP && entry.function != nullptr && depth < 8)
-            replaceWordCommands(reinterpret_cast<Keymap>(entry.function), depth + 1);
+            replaceCommands(reinterpret_cast<Keymap>(entry.function), depth + 1);
         else if (entry.type == ISFUNC && entry.function == rl_backward_word)
             entry.function = backwardWord;
         else if (entry.type == ISFUNC && entry.function == rl_backward_kill_word)
             entry.function = backwardKillWord;
+        else if (entry.type == ISFUNC && entry.function != nullptr &&
+                 entry.function == operateAndGetNext())
+            entry.function = enterLine();
     }
 }
 
@@ -73,7 +99,7 @@ void adjustKeyBindings() noexcept
         if (Keymap map = rl_get_keymap_by_name(name)) {
             rl_bind_keyseq_in_map("\033[200~", doNothing, map);
             rl_bind_keyseq_in_map("\033[201~", doNothing, map);
-            replaceWordCommands(map, 0);
+            replaceCommands(map, 0);
         }
     }
 }

@@ -32,7 +32,15 @@
     entry(rl_readline_name) entry(rl_readline_state) entry(rl_set_screen_size)          \
     entry(rl_sort_completion_matches) entry(rl_variable_bind) entry(stifle_history)     \
     entry(using_history) entry(rl_backward_word) entry(rl_backward_kill_word)         \
-    entry(rl_kill_text) entry(rl_line_buffer) entry(rl_mark) entry(rl_editing_mode)
+    entry(rl_kill_text) entry(rl_line_buffer) entry(rl_mark) entry(rl_editing_mode)    \
+    TARSK_READLINE_ENTRIES_SINCE_8_1(entry)
+
+// Names that readline has had since 8.1.
+#if RL_READLINE_VERSION >= 0x0801
+#define TARSK_READLINE_ENTRIES_SINCE_8_1(entry) entry(rl_newline) entry(rl_operate_and_get_next)
+#else
+#define TARSK_READLINE_ENTRIES_SINCE_8_1(entry)
+#endif
 
 namespace tarsk {
 

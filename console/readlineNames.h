@@ -38,6 +38,8 @@
 #define rl_input_available_hook (*tarsk::readlineEntries.rl_input_available_hook)
 #define rl_instream (*tarsk::readlineEntries.rl_instream)
 #define rl_kill_text (*tarsk::readlineEntries.rl_kill_text)
+#define rl_newline (*tarsk::readlineEntries.rl_newline)
+#define rl_operate_and_get_next (*tarsk::readlineEntries.rl_operate_and_get_next)
 #define rl_line_buffer (*tarsk::readlineEntries.rl_line_buffer)
 #define rl_mark (*tarsk::readlineEntries.rl_mark)
 #define rl_outstream (*tarsk::readlineEntries.rl_outstream)

@@ -1184,6 +1184,22 @@ INSTANTIATE_TEST_SUITE_P(CtrlRCtrlX, KeysEndingASearch,
                                            "\x12"
                                            "1\x18)"));
 
+// Ctrl-O after a line of the history was edited and left (Ctrl-P, a byte, Page Down,
+// Ctrl-P) enters the recalled line as Enter does, and the session goes on; readline's
+// operate-and-get-next freed memory twice there as the next line began, and tarsk ended
+// with "free(): double free detected".
+TEST_F(LineEditorSession, CtrlOAfterAnEditedHistoryLineEntersTheLine)
+{
+    enter("1+1\r", ">> = 2\r\n\r\n");
+    enter("2+2\r", ">> = 4\r\n\r\n");
+    enter("Y\r", ">> = 0\r\n\r\n");
+    enter("\x10\x93\x1b[6~\x10\x0f", ">> = 4\r\n\r\n");
+    enter("3*3\r", ">> = 9\r\n\r\n");
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+}
+
 // The sequences of bracketed paste do nothing: a paste from a terminal that another
 // program left in that mode arrives line by line, and a lone opening sequence leaves
 // Ctrl-C, Enter and Ctrl-D working.
