@@ -31,7 +31,12 @@ StoredVariable& VariableTable::stage(std::string_view name, std::size_t entering
     const std::size_t slots = slots_.size() + 1 + enteringFirst;
     if (marking_.capacity() < slots)
         marking_.reserve(std::max(slots, 2 * marking_.capacity()));
-    return *slots_.emplace(std::string(name), VariableEntry()).first;
+    // Names often arrive in the table's order (a generated table, a1, a2, ...): the
+    // slot is tried right after the one staged before it, where the map then enters it
+    // without a walk down from its root, a cache miss a level in a large table.
+    const auto hint = lastStaged_ == slots_.end() ? slots_.end() : std::next(lastStaged_);
+    lastStaged_ = slots_.emplace_hint(hint, std::string(name), VariableEntry());
+    return *lastStaged_;
 }
 
 void VariableTable::enter(StoredVariable& staged) noexcept
@@ -45,7 +50,10 @@ void VariableTable::withdraw(StoredVariable& staged) noexcept
 {
     if (expected_ == &staged)
         expected_ = nullptr;
-    slots_.erase(slots_.find(staged.first));
+    const auto position = slots_.find(staged.first);
+    if (position == lastStaged_)
+        lastStaged_ = slots_.end();
+    slots_.erase(position);
 }
 
 std::size_t VariableTable::markLeftBehind(const StoredVariable& changed) noexcept

@@ -170,6 +170,7 @@ private:
     NodePool slotNodes_;
     NodePool readerNodes_;
     Slots slots_{NameOrder(), Slots::allocator_type(slotNodes_)};
+    Slots::iterator lastStaged_ = slots_.end(); // the end, or the slot staged last
     NameIndex index_;
     StoredVariable* expected_ = nullptr; // null, or a slot in the table
     std::uint64_t stores_ = 0;
