@@ -231,8 +231,12 @@ constexpr std::array<Power128, greatestTablePower - leastTablePower + 1> powerTa
 // gives the double's 53 bits and two more, with an error below one unit of the lower 64
 // bits of the product; where those bits could carry, the rounding cannot be told apart
 // and the literal is left to the other conversions. A tie is exact only where 5^exponent
-// is whole and below 2^64 over the digits (exponent from -4 to 23).
-bool inWholeNumbers(std::uint64_t digits, int exponent, double& value)
+// is whole and below 2^64 over the digits (exponent from -4 to 23). Where next is
+// given, it tells whether digits + 1 is sure to give the same double: one more unit of
+// the digits adds at most 2^lead + 1 units of the product's upper 64 bits, which changes
+// no bit kept where the bits below them stay that far below a carry, and no tie was
+// broken to the even side.
+bool inWholeNumbers(std::uint64_t digits, int exponent, double& value, bool* next = nullptr)
 {
     if (exponent < leastTablePower || exponent > greatestTablePower)
         return false;
@@ -256,9 +260,14 @@ bool inWholeNumbers(std::uint64_t digits, int exponent, double& value)
     std::uint64_t mantissa = high >> shift;
     // floor(exponent * log2(10)) + 63, and the leading one's place.
     int power2 = ((217706 * exponent) >> 16) + 63 + upper - lead + 1023;
-    if (low <= 1 && exponent >= -4 && exponent <= 23 && (mantissa & 3) == 1 &&
-        (mantissa << shift) == high)
+    const bool tie = low <= 1 && exponent >= -4 && exponent <= 23 && (mantissa & 3) == 1 &&
+                     (mantissa << shift) == high;
+    if (tie)
         mantissa &= ~std::uint64_t{1}; // exactly halfway: to the even one below
+    if (next != nullptr) {
+        const std::uint64_t below = (std::uint64_t{1} << shift) - 1;
+        *next = !tie && lead < 32 && (high & below) + (std::uint64_t{1} << lead) + 2 <= below;
+    }
     mantissa += mantissa & 1;
     mantissa >>= 1;
     if (mantissa >= hiddenBit << 1) {
@@ -273,7 +282,7 @@ bool inWholeNumbers(std::uint64_t digits, int exponent, double& value)
 
 #else
 
-bool inWholeNumbers(std::uint64_t, int, double&)
+bool inWholeNumbers(std::uint64_t, int, double&, bool* = nullptr)
 {
     return false;
 }
@@ -437,10 +446,14 @@ bool convertHead(const Head& head, double& value)
         return true;
     }
     double low = 0.0;
-    if (!convert(head.digits, head.exponent, low))
+    if (!head.dropped)
+        return convert(head.digits, head.exponent, value);
+    // A head with digits dropped has 19 digits, beyond one operation on doubles.
+    bool alike = false;
+    if (!inWholeNumbers(head.digits, head.exponent, low, &alike))
         return false;
     double high = 0.0;
-    if (head.dropped && (!convert(head.digits + 1, head.exponent, high) || high != low))
+    if (!alike && (!convert(head.digits + 1, head.exponent, high) || high != low))
         return false;
     value = low;
     return true;
