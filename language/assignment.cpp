@@ -57,8 +57,13 @@ bool parseTarget(Cursor cursor, tarskParser* parser)
 bool parseAssignmentHead(Cursor cursor, tarskParser* parser)
 {
     const char* const start = cursor;
-    if (parseTarget(cursor, parser) && skipSpace(cursor, parser) && matchChar(cursor, '=') &&
-        skipSpace(cursor, parser) && parseSum(cursor, parser))
+    if (!(parseTarget(cursor, parser) && skipSpace(cursor, parser) && matchChar(cursor, '='))) {
+        cursor = start;
+        return false;
+    }
+    // The target is looked up once the sum is evaluated; its memory is asked for now.
+    parser->session.table.prefetch(parser->target);
+    if (skipSpace(cursor, parser) && parseSum(cursor, parser))
         return true;
     cursor = start;
     return false;

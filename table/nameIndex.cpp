@@ -72,6 +72,12 @@ void NameIndex::reserve(std::size_t count, const TableProgress& progress)
     cells_ = std::move(grown);
 }
 
+void NameIndex::prefetch(std::string_view name) const noexcept
+{
+    if (!cells_.empty())
+        __builtin_prefetch(&cells_[hashName(name) & (cells_.size() - 1)]);
+}
+
 void NameIndex::insert(StoredVariable* slot) noexcept
 {
     const std::size_t hash = hashName(slot->first);

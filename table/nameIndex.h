@@ -31,6 +31,9 @@ public:
     // Enters slot, whose key is in no slot yet, after room was made for it.
     void insert(StoredVariable* slot) noexcept;
 
+    // Asks for the memory of the cell where a lookup of name begins, ahead of the lookup.
+    void prefetch(std::string_view name) const noexcept;
+
 private:
     // A cell is one word: the slot's address, whose alignment leaves its lowest bits
     // clear, with the highest bits of its name's hash in them, so that a probe visits a

@@ -106,6 +106,15 @@ public:
         return const_cast<VariableTable*>(this)->slot(name);
     }
 
+    // Asks for the memory where a lookup of name will begin, unless name is the expected
+    // slot's: in a large table the index's cell for a new name is a cache miss, which
+    // then overlaps with the work before the lookup.
+    void prefetch(std::string_view name) const noexcept
+    {
+        if (expected_ == nullptr || !sameName(expected_->first, name))
+            index_.prefetch(name);
+    }
+
     // Makes slot, which is in the table, the expected slot: a pass calls it before it
     // evaluates a formula again, whose target is then looked up three times.
     void expect(const StoredVariable& slot) noexcept
