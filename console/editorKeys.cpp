@@ -3,6 +3,7 @@
 #include "console/wordStart.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <string_view>
 
 // Last: readline's names, reached through the library opened at run time.
@@ -69,22 +70,84 @@ rl_command_func_t* enterLine() noexcept
 #endif
 }
 
+// ----- vi commands over bytes that are no character ---------------------------------
+
+// Whether the line holds bytes that are no character of the locale's encoding.
+bool lineHasStrayBytes()
+{
+    std::mbstate_t state{};
+    const char* at = rl_line_buffer;
+    const char* const end = at + rl_end;
+    while (at < end) {
+        const std::size_t length = std::mbrlen(at, static_cast<std::size_t>(end - at), &state);
+        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2))
+            return true;
+        at += length == 0 ? 1 : length;
+    }
+    return false;
+}
+
+// readline's vi commands that move by words (w, W, e, E, and the completions \, *, =,
+// which end the word first) or to the matching bracket (%) loop for ever on a line that
+// ends with bytes that are no character, as 0xfe 0x8a in UTF-8; Ctrl-C cannot stop them.
+// On a line with such bytes they ring the bell instead.
+enum class ViCommand { nextWord, endWord, complete, match };
+
+template <ViCommand command>
+int guardedViCommand(int count, int key)
+{
+    if (lineHasStrayBytes()) {
+        rl_ding();
+        return 0;
+    }
+    switch (command) {
+    case ViCommand::nextWord:
+        return rl_vi_next_word(count, key);
+    case ViCommand::endWord:
+        return rl_vi_end_word(count, key);
+    case ViCommand::complete:
+        return rl_vi_complete(count, key);
+    case ViCommand::match:
+        return rl_vi_match(count, key);
+    }
+    return 0;
+}
+
+// The command that replaces readline's function, or null.
+rl_command_func_t* replacement(rl_command_func_t* function)
+{
+    if (function == nullptr)
+        return nullptr;
+    if (function == rl_backward_word)
+        return backwardWord;
+    if (function == rl_backward_kill_word)
+        return backwardKillWord;
+    if (function == operateAndGetNext())
+        return enterLine();
+    if (function == rl_vi_next_word)
+        return guardedViCommand<ViCommand::nextWord>;
+    if (function == rl_vi_end_word)
+        return guardedViCommand<ViCommand::endWord>;
+    if (function == rl_vi_complete)
+        return guardedViCommand<ViCommand::complete>;
+    if (function == rl_vi_match)
+        return guardedViCommand<ViCommand::match>;
+    return nullptr;
+}
+
 // Every key of map, and of the maps of its prefixes, bound to readline's backward-word,
-// backward-kill-word or operate-and-get-next is bound to the command above instead. A
-// prefix's map is never a map above it, but the depth is bounded all the same.
+// backward-kill-word, operate-and-get-next or one of the vi commands above is bound to
+// the command that replaces it instead. A prefix's map is never a map above it, but the
+// depth is bounded all the same.
 void replaceCommands(Keymap map, int depth)
 {
     for (int key = 0; key < KEYMAP_SIZE; ++key) {
         KEYMAP_ENTRY& entry = map[key];
         if (entry.type == ISKMAP && entry.function != nullptr && depth < 8)
             replaceCommands(reinterpret_cast<Keymap>(entry.function), depth + 1);
-        else if (entry.type == ISFUNC && entry.function == rl_backward_word)
-            entry.function = backwardWord;
-        else if (entry.type == ISFUNC && entry.function == rl_backward_kill_word)
-            entry.function = backwardKillWord;
-        else if (entry.type == ISFUNC && entry.function != nullptr &&
-                 entry.function == operateAndGetNext())
-            entry.function = enterLine();
+        else if (rl_command_func_t* command = replacement(entry.function);
+                 entry.type == ISFUNC && command != nullptr)
+            entry.function = command;
     }
 }
 

@@ -234,6 +234,19 @@ protected:
             GTEST_SKIP() << "built without a line editor";
         TerminalSession::SetUp();
     }
+
+    // Once a key has rung the bell, Ctrl-C ends the line, the next line is evaluated and
+    // Ctrl-D ends the session.
+    void goesOnAfterTheBell()
+    {
+        waitFor("\a");
+        type("\x03");
+        waitFor("^C\r\n");
+        enter("2+3\r", ">> = 5\r\n\r\n");
+        waitUntilReading();
+        type("\x04");
+        EXPECT_EQ(exitStatus(), 0);
+    }
 };
 
 TEST_F(TerminalSession, EchoesTypingWithoutPromptAndEvaluatesEachLine)
@@ -1168,12 +1181,7 @@ TEST_P(KeysEndingASearch, LeaveTheSessionGoingOn)
     enter("1+1\r", ">> = 2\r\n\r\n");
     waitUntilReading();
     type(GetParam());
-    type("\x03");
-    waitFor("^C\r\n");
-    enter("2+3\r", ">> = 5\r\n\r\n");
-    waitUntilReading();
-    type("\x04");
-    EXPECT_EQ(exitStatus(), 0);
+    goesOnAfterTheBell();
 }
 
 INSTANTIATE_TEST_SUITE_P(CtrlRCtrlX, KeysEndingASearch,
@@ -1199,6 +1207,31 @@ TEST_F(LineEditorSession, CtrlOAfterAnEditedHistoryLineEntersTheLine)
     type("\x04");
     EXPECT_EQ(exitStatus(), 0);
 }
+
+// In vi mode (Meta-Ctrl-J), in the command mode, on a line that ends with bytes that are
+// no character in UTF-8, the vi commands that move by words or to the matching bracket
+// ring the bell, and Ctrl-C then ends the line; readline's own looped for ever.
+class ViCommandOverStrayBytes : public LineEditorSession,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ViCommandOverStrayBytes, LeavesTheSessionGoingOn)
+{
+    enter("1+1\r", ">> = 2\r\n\r\n");
+    waitUntilReading();
+    type("\x1b\x0a"
+         "a\xfe\x8a");
+    waitFor("a\xfe\x8a");
+    // Escape alone, so that it leaves insert mode instead of starting a key sequence
+    // with the keys after it: the cursor moves back.
+    type("\x1b");
+    waitFor("\b");
+    type(GetParam());
+    goesOnAfterTheBell();
+}
+
+INSTANTIATE_TEST_SUITE_P(WordsAndBrackets, ViCommandOverStrayBytes,
+                         ::testing::Values("0w", "0W", "0e", "$E", "0\\", "$*", "0=", "0%",
+                                           "02w"));
 
 // The sequences of bracketed paste do nothing: a paste from a terminal that another
 // program left in that mode arrives line by line, and a lone opening sequence leaves
