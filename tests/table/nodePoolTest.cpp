@@ -60,7 +60,9 @@ TEST(NodePoolTest, ServesOneSizeFixedByTheFirstNode)
     EXPECT_FALSE(pool.serves(2 * NodePool::largestNode, 8));
     EXPECT_FALSE(pool.serves(1, 1)); // smaller than the link a free node holds
     pool.take(64);
-    const Case cases[] = {{64, 8, true}, {64, 16, true}, {32, 8, false}, {72, 8, false},
+    // The blocks' alignment is that of std::max_align_t: 16 on most machines, 8 on armhf.
+    const Case cases[] = {{64, 8, true}, {64, alignof(std::max_align_t), true},
+                          {32, 8, false}, {72, 8, false},
                           {64, 2 * alignof(std::max_align_t), false}};
     for (const Case& c : cases)
         EXPECT_EQ(pool.serves(c.size, c.alignment), c.served) << c.size << " " << c.alignment;
