@@ -156,6 +156,10 @@ int readKey(FILE* stream)
     const int fd = fileno(stream);
     for (;;) {
         if (interruptRequested != 0 || overlong.stage == OverlongLine::Stage::ended) {
+            // The line's undo list goes with its text: readline undoes it when the line
+            // ends, to give an edited line of the history its old text back, and its
+            // entries would then insert and delete beyond the end of the emptied line.
+            rl_free_undo_list();
             rl_point = rl_end = 0;
             return EOF;
         }

@@ -32,6 +32,7 @@
 #define rl_echo_signal_char (*tarsk::readlineEntries.rl_echo_signal_char)
 #define rl_editing_mode (*tarsk::readlineEntries.rl_editing_mode)
 #define rl_end (*tarsk::readlineEntries.rl_end)
+#define rl_free_undo_list (*tarsk::readlineEntries.rl_free_undo_list)
 #define rl_get_keymap_by_name (*tarsk::readlineEntries.rl_get_keymap_by_name)
 #define rl_get_screen_size (*tarsk::readlineEntries.rl_get_screen_size)
 #define rl_getc_function (*tarsk::readlineEntries.rl_getc_function)
