@@ -2,8 +2,11 @@
 
 #include "console/wordStart.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <new>
+#include <string>
 #include <string_view>
 
 // Last: readline's names, reached through the library opened at run time.
@@ -70,6 +73,99 @@ rl_command_func_t* enterLine() noexcept
 #endif
 }
 
+// ----- searching the history for the text before the point --------------------------
+
+// readline's history-search-backward and -forward (Page Up, Page Down) and their
+// substring forms, at a line of the history, throw away the line saved when the history
+// was entered (the one being typed, with its undo list); readline's next move up then
+// stores the current line's undo list both in the history and in a new saved line, and
+// frees it with that saved line, while the history keeps it. Undoing that line, or
+// readline giving it back its old text when the line ends, then used freed memory, and
+// freed it again (Ctrl-P, Ctrl-A, Ctrl-K, Page Up, Enter, Ctrl-P, Enter). These commands
+// do what readline's do with its moves through the history alone, which keep the saved
+// line: each goes to the nearest line in that direction that holds the searched text
+// (at its start, or anywhere) and differs from the line shown, the point after that
+// text. The text is the one before the point when the first of a run of searches began;
+// without text they move one line, as readline's do. Forward past the last match, the
+// line being typed comes back.
+enum class Match { start, anywhere };
+
+// The text searched for by the current run of searches.
+std::string searchedText;
+
+// Where the searched text ends in line, or npos.
+std::size_t matchEnd(std::string_view line, Match match)
+{
+    const bool atStart = line.substr(0, searchedText.size()) == searchedText;
+    const std::size_t at =
+        match == Match::start ? (atStart ? 0 : line.npos) : line.find(searchedText);
+    return at == line.npos ? at : at + searchedText.size();
+}
+
+// One step to the nearest line in direction (-1 older, 1 newer) that matches; false
+// where none does.
+bool searchStep(Match match, int direction)
+{
+    const int here = where_history();
+    const std::string_view shown(rl_line_buffer, static_cast<std::size_t>(rl_end));
+    for (int at = here + direction; at >= 0 && at < history_length; at += direction) {
+        const HIST_ENTRY* entry = history_get(history_base + at);
+        if (entry == nullptr || entry->line == nullptr || shown == entry->line)
+            continue;
+        const std::size_t end = matchEnd(entry->line, match);
+        if (end == std::string_view::npos)
+            continue;
+        if (direction < 0)
+            rl_get_previous_history(here - at, 0);
+        else
+            rl_get_next_history(at - here, 0);
+        rl_point = std::min(static_cast<int>(end), rl_end);
+        rl_mark = rl_end;
+        return true;
+    }
+    if (direction < 0 || here >= history_length)
+        return false;
+    rl_get_next_history(history_length - here, 0);
+    rl_point = std::min(static_cast<int>(searchedText.size()), rl_end);
+    return true;
+}
+
+template <Match match, int direction>
+int searchHistory(int count, int key);
+
+bool continuesASearch()
+{
+    return rl_last_func == searchHistory<Match::start, -1> ||
+           rl_last_func == searchHistory<Match::start, 1> ||
+           rl_last_func == searchHistory<Match::anywhere, -1> ||
+           rl_last_func == searchHistory<Match::anywhere, 1>;
+}
+
+template <Match match, int direction>
+int searchHistory(int count, int key)
+{
+    if (count < 0)
+        return searchHistory<match, -direction>(-count, key);
+    // No exception may cross readline's C code: without memory, no search.
+    try {
+        if (!continuesASearch())
+            searchedText.assign(rl_line_buffer, static_cast<std::size_t>(rl_point));
+    } catch (const std::bad_alloc&) {
+        rl_ding();
+        return 0;
+    }
+    if (searchedText.empty())
+        return direction < 0 ? rl_get_previous_history(count, key)
+                             : rl_get_next_history(count, key);
+    for (; count > 0; --count) {
+        if (!searchStep(match, direction)) {
+            rl_ding();
+            break;
+        }
+    }
+    return 0;
+}
+
 // ----- vi commands over bytes that are no character ---------------------------------
 
 // Whether the line holds bytes that are no character of the locale's encoding.
@@ -124,6 +220,14 @@ rl_command_func_t* replacement(rl_command_func_t* function)
         return backwardKillWord;
     if (function == operateAndGetNext())
         return enterLine();
+    if (function == rl_history_search_backward)
+        return searchHistory<Match::start, -1>;
+    if (function == rl_history_search_forward)
+        return searchHistory<Match::start, 1>;
+    if (function == rl_history_substr_search_backward)
+        return searchHistory<Match::anywhere, -1>;
+    if (function == rl_history_substr_search_forward)
+        return searchHistory<Match::anywhere, 1>;
     if (function == rl_vi_next_word)
         return guardedViCommand<ViCommand::nextWord>;
     if (function == rl_vi_end_word)
@@ -136,7 +240,8 @@ rl_command_func_t* replacement(rl_command_func_t* function)
 }
 
 // Every key of map, and of the maps of its prefixes, bound to readline's backward-word,
-// backward-kill-word, operate-and-get-next or one of the vi commands above is bound to
+// backward-kill-word, operate-and-get-next, its searches of the history for the text
+// before the point or one of the vi commands above is bound to
 // the command that replaces it instead. A prefix's map is never a map above it, but the
 // depth is bounded all the same.
 void replaceCommands(Keymap map, int depth)

@@ -34,7 +34,11 @@
     entry(using_history) entry(rl_backward_word) entry(rl_backward_kill_word)         \
     entry(rl_kill_text) entry(rl_line_buffer) entry(rl_mark) entry(rl_editing_mode)    \
     entry(rl_ding) entry(rl_vi_next_word) entry(rl_vi_end_word) entry(rl_vi_complete)   \
-    entry(rl_vi_match) entry(rl_free_undo_list) TARSK_READLINE_ENTRIES_SINCE_8_1(entry)
+    entry(rl_vi_match) entry(rl_free_undo_list) entry(where_history)                 \
+    entry(rl_get_previous_history) entry(rl_get_next_history) entry(rl_last_func)       \
+    entry(rl_history_search_backward) entry(rl_history_search_forward)                  \
+    entry(rl_history_substr_search_backward) entry(rl_history_substr_search_forward)    \
+    TARSK_READLINE_ENTRIES_SINCE_8_1(entry)
 
 // Names that readline has had since 8.1.
 #if RL_READLINE_VERSION >= 0x0801

@@ -1195,18 +1195,40 @@ INSTANTIATE_TEST_SUITE_P(CtrlRCtrlX, KeysEndingASearch,
 // Ctrl-O after a line of the history was edited and left (Ctrl-P, a byte, Page Down,
 // Ctrl-P) enters the recalled line as Enter does, and the session goes on; readline's
 // operate-and-get-next freed memory twice there as the next line began, and tarsk ended
-// with "free(): double free detected".
+// with "free(): double free detected". Page Down finds no newer line holding "Y\x93" and
+// gives back the line being typed, so that Ctrl-P recalls the edited line.
 TEST_F(LineEditorSession, CtrlOAfterAnEditedHistoryLineEntersTheLine)
 {
     enter("1+1\r", ">> = 2\r\n\r\n");
     enter("2+2\r", ">> = 4\r\n\r\n");
     enter("Y\r", ">> = 0\r\n\r\n");
-    enter("\x10\x93\x1b[6~\x10\x0f", ">> = 4\r\n\r\n");
+    enter("\x10\x93\x1b[6~\x10\x0f", "\r\n \x93.. end of input expected\r\n\r\n");
     enter("3*3\r", ">> = 9\r\n\r\n");
     waitUntilReading();
     type("\x04");
     EXPECT_EQ(exitStatus(), 0);
 }
+
+// Page Up (a search of the history for the text before the point) on the oldest line of
+// the history, emptied (Ctrl-P, Ctrl-A, Ctrl-K), finds nothing; the empty line entered
+// then leaves that line of the history as it was, and recalled, with or without an undo
+// (Ctrl-_) first, it is evaluated. readline's search had freed the line's undo list
+// while the history kept it: undoing it, or ending the line, used freed memory.
+class SearchOnTheEmptiedOldestLine : public LineEditorSession,
+                                     public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SearchOnTheEmptiedOldestLine, LeavesThatLineOfTheHistoryWhole)
+{
+    enter("1+1\r", ">> = 2\r\n\r\n");
+    enter(std::string("\x10\x01\x0b\x1b[5~\r").append(GetParam()), ">> = 2\r\n\r\n");
+    enter("3*3\r", ">> = 9\r\n\r\n");
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageUp, SearchOnTheEmptiedOldestLine,
+                         ::testing::Values("\x10\r", "\x10\x1f\r", "\x10\x1b[5~\r"));
 
 // In vi mode (Meta-Ctrl-J), in the command mode, on a line that ends with bytes that are
 // no character in UTF-8, the vi commands that move by words or to the matching bracket
