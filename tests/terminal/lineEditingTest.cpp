@@ -322,6 +322,23 @@ TEST_F(LineEditorSession, CtrlCDiscardsTheTypedLineAndKeepsTheVariables)
     enter("!keep\r", "keep\t6 (keep=6)\r\n\r\n");
 }
 
+// Ctrl-C on a recalled line of the history with keys typed into it throws the edit away
+// and leaves that line of the history as it was; readline, giving it back its old text
+// as the line ended, undid the edit on the emptied line and stored an empty one.
+TEST_F(LineEditorSession, CtrlCOnAnEditedRecalledLineKeepsTheHistoryLine)
+{
+    enter("1+1\r", ">> = 2\r\n\r\n");
+    waitUntilReading();
+    type("\x10");
+    waitFor("1+1");
+    type("23");
+    waitFor("23");
+    type("\x03");
+    waitFor("^C\r\n");
+    enter("\x10\r", ">> = 2\r\n\r\n");
+    enter("\x10\x10\r", ">> = 2\r\n\r\n");
+}
+
 TEST_F(TerminalSession, PastedBlockEvaluatesLineByLine)
 {
     enter("x=4\ry=x+1\r", ">> x= 4\r\n\r\n");
