@@ -324,12 +324,26 @@ private:
         return program_.transcript().find(text, from) != std::string::npos;
     }
 
-    // The fault, with the end of what the terminal showed.
+    // Where tarsk is: its state and wait as /proc shows them, the terminal's mode, and
+    // whether keys typed wait unread.
+    std::string whereTarskIs() const
+    {
+        const std::string stat = processFile(job_, "stat");
+        const std::size_t state = stat.rfind(") ");
+        std::string text("tarsk in state ");
+        text.append(state != std::string::npos && state + 2 < stat.size() ? stat.substr(state + 2, 1)
+                                                                          : std::string("?"));
+        text.append(", waiting in ").append(processFile(job_, "wchan"));
+        text.append(ownModes() ? ", the terminal in its own modes" : ", the terminal in canonical mode");
+        return text.append(program_.readAllTyped() ? ", every key read" : ", keys unread");
+    }
+
+    // The fault, with where tarsk is and the end of what the terminal showed.
     std::string unanswered(const char* fault) const
     {
         const std::string& shown = program_.transcript();
         std::string text(fault);
-        return text.append("; the terminal showed, last: ")
+        return text.append(" (").append(whereTarskIs()).append("); the terminal showed, last: ")
             .append(quoted(shown.substr(shown.size() < 400 ? 0 : shown.size() - 400)));
     }
 
