@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <wchar.h>
 #include <new>
 #include <string>
 #include <string_view>
@@ -166,45 +167,73 @@ int searchHistory(int count, int key)
     return 0;
 }
 
-// ----- vi commands over bytes that are no character ---------------------------------
+// ----- commands that step over characters readline cannot step over ---------------
 
-// Whether the line holds bytes that are no character of the locale's encoding.
+// Whether the line holds bytes that are no character of the locale's encoding, or a
+// character that it cannot print (of no width, as U+05FB, which no script has).
 bool lineHasStrayBytes()
 {
     std::mbstate_t state{};
     const char* at = rl_line_buffer;
     const char* const end = at + rl_end;
     while (at < end) {
-        const std::size_t length = std::mbrlen(at, static_cast<std::size_t>(end - at), &state);
+        wchar_t character = 0;
+        const std::size_t length =
+            std::mbrtowc(&character, at, static_cast<std::size_t>(end - at), &state);
         if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2))
+            return true;
+        if (length > 1 && ::wcwidth(character) < 0)
             return true;
         at += length == 0 ? 1 : length;
     }
     return false;
 }
 
-// readline's vi commands that move by words (w, W, e, E, and the completions \, *, =,
-// which end the word first) or to the matching bracket (%) loop for ever on a line that
-// ends with bytes that are no character, as 0xfe 0x8a in UTF-8; Ctrl-C cannot stop them.
-// On a line with such bytes they ring the bell instead.
-enum class ViCommand { nextWord, endWord, complete, match };
+// readline's commands that step forward over characters loop for ever on a line that
+// ends with bytes that are no character (0xfe 0x8a in UTF-8), or that holds a character
+// that cannot be printed: its step onto such a character leaves the cursor where it was.
+// Ctrl-C cannot stop them. They are the vi commands that move by words (w, W, e, E, and
+// the completions \, *, =, which end the word first) or to the matching bracket (%), and
+// the emacs commands that move forward by words (forward-word, and kill-word and the
+// case changes, which move as it does). On a line with such bytes they ring the bell.
+enum class Stepping {
+    viNextWord,
+    viEndWord,
+    viComplete,
+    viMatch,
+    forwardWord,
+    killWord,
+    upcaseWord,
+    downcaseWord,
+    capitalizeWord
+};
 
-template <ViCommand command>
-int guardedViCommand(int count, int key)
+template <Stepping command>
+int guardedStepping(int count, int key)
 {
     if (lineHasStrayBytes()) {
         rl_ding();
         return 0;
     }
     switch (command) {
-    case ViCommand::nextWord:
+    case Stepping::viNextWord:
         return rl_vi_next_word(count, key);
-    case ViCommand::endWord:
+    case Stepping::viEndWord:
         return rl_vi_end_word(count, key);
-    case ViCommand::complete:
+    case Stepping::viComplete:
         return rl_vi_complete(count, key);
-    case ViCommand::match:
+    case Stepping::viMatch:
         return rl_vi_match(count, key);
+    case Stepping::forwardWord:
+        return rl_forward_word(count, key);
+    case Stepping::killWord:
+        return rl_kill_word(count, key);
+    case Stepping::upcaseWord:
+        return rl_upcase_word(count, key);
+    case Stepping::downcaseWord:
+        return rl_downcase_word(count, key);
+    case Stepping::capitalizeWord:
+        return rl_capitalize_word(count, key);
     }
     return 0;
 }
@@ -229,19 +258,29 @@ rl_command_func_t* replacement(rl_command_func_t* function)
     if (function == rl_history_substr_search_forward)
         return searchHistory<Match::anywhere, 1>;
     if (function == rl_vi_next_word)
-        return guardedViCommand<ViCommand::nextWord>;
+        return guardedStepping<Stepping::viNextWord>;
     if (function == rl_vi_end_word)
-        return guardedViCommand<ViCommand::endWord>;
+        return guardedStepping<Stepping::viEndWord>;
     if (function == rl_vi_complete)
-        return guardedViCommand<ViCommand::complete>;
+        return guardedStepping<Stepping::viComplete>;
     if (function == rl_vi_match)
-        return guardedViCommand<ViCommand::match>;
+        return guardedStepping<Stepping::viMatch>;
+    if (function == rl_forward_word)
+        return guardedStepping<Stepping::forwardWord>;
+    if (function == rl_kill_word)
+        return guardedStepping<Stepping::killWord>;
+    if (function == rl_upcase_word)
+        return guardedStepping<Stepping::upcaseWord>;
+    if (function == rl_downcase_word)
+        return guardedStepping<Stepping::downcaseWord>;
+    if (function == rl_capitalize_word)
+        return guardedStepping<Stepping::capitalizeWord>;
     return nullptr;
 }
 
 // Every key of map, and of the maps of its prefixes, bound to readline's backward-word,
 // backward-kill-word, operate-and-get-next, its searches of the history for the text
-// before the point or one of the vi commands above is bound to
+// before the point or one of the stepping commands above is bound to
 // the command that replaces it instead. A prefix's map is never a map above it, but the
 // depth is bounded all the same.
 void replaceCommands(Keymap map, int depth)

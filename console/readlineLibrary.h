@@ -38,7 +38,8 @@
     entry(rl_get_previous_history) entry(rl_get_next_history) entry(rl_last_func)       \
     entry(rl_history_search_backward) entry(rl_history_search_forward)                  \
     entry(rl_history_substr_search_backward) entry(rl_history_substr_search_forward)    \
-    TARSK_READLINE_ENTRIES_SINCE_8_1(entry)
+    entry(rl_forward_word) entry(rl_kill_word) entry(rl_upcase_word)                    \
+    entry(rl_downcase_word) entry(rl_capitalize_word) TARSK_READLINE_ENTRIES_SINCE_8_1(entry)
 
 // Names that readline has had since 8.1.
 #if RL_READLINE_VERSION >= 0x0801

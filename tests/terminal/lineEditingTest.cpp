@@ -1272,6 +1272,45 @@ INSTANTIATE_TEST_SUITE_P(WordsAndBrackets, ViCommandOverStrayBytes,
                          ::testing::Values("0w", "0W", "0e", "$E", "0\\", "$*", "0=", "0%",
                                            "02w"));
 
+// On a line that holds a character that the locale's encoding knows but cannot print
+// (U+05FB, which no script has), readline's commands that step forward over characters
+// looped for ever, deaf to Ctrl-C: in emacs mode those that move by words (forward-word,
+// kill-word, the case changes), in vi mode % from before it. They ring the bell there
+// instead, and Ctrl-C then ends the line. Each case: the keys that make the line and set
+// the cursor, and the command.
+struct StepOverUnprintable {
+    const char* line;
+    const char* command;
+};
+
+class CommandOverAnUnprintableCharacter
+    : public LineEditorSession,
+      public ::testing::WithParamInterface<StepOverUnprintable> {};
+
+TEST_P(CommandOverAnUnprintableCharacter, RingsTheBell)
+{
+    enter("1+1\r", ">> = 2\r\n\r\n");
+    waitUntilReading();
+    type(GetParam().line);
+    waitFor("\xd7\xbb");
+    waitUntilReading();
+    type(GetParam().command);
+    goesOnAfterTheBell();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EmacsAndVi, CommandOverAnUnprintableCharacter,
+    ::testing::Values(StepOverUnprintable{"a\xd7\xbb\x01", "\x1b" "f"},
+                      StepOverUnprintable{"a\xd7\xbb\x01", "\x1b[1;5C"},
+                      StepOverUnprintable{"a\xd7\xbb\x01", "\x1b" "d"},
+                      StepOverUnprintable{"a\xd7\xbb\x01", "\x1b" "c"},
+                      StepOverUnprintable{"a\xd7\xbb\x01", "\x1b" "u"},
+                      StepOverUnprintable{"a\xd7\xbb\x01", "\x1b" "l"},
+                      StepOverUnprintable{"a\xd7\xbb\x01", "\x1b" "2\x1b" "f"},
+                      StepOverUnprintable{"\x1b\x0a/\xd7\xbb\x1b", "0%"},
+                      StepOverUnprintable{"\x1b\x0a/\xd7\xbb\x1b", "0w"},
+                      StepOverUnprintable{"\x1b\x0a/\xd7\xbb\x1b", "0e"}));
+
 // The sequences of bracketed paste do nothing: a paste from a terminal that another
 // program left in that mode arrives line by line, and a lone opening sequence leaves
 // Ctrl-C, Enter and Ctrl-D working.
