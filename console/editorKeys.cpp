@@ -167,6 +167,20 @@ int searchHistory(int count, int key)
     return 0;
 }
 
+// readline's non-incremental searches (Meta-P, Meta-N), which read the searched text on
+// a line of their own, at a line of the history likewise lose the saved line when they
+// find nothing: the line being typed comes back, but readline stays at that line of the
+// history, and moving on frees an undo list that the history keeps. They start from the
+// line being typed instead, which readline's moves give back first.
+template <int direction>
+int searchFromTheTypedLine(int count, int key)
+{
+    if (where_history() < history_length)
+        rl_end_of_history(0, key);
+    return direction < 0 ? rl_noninc_reverse_search(count, key)
+                         : rl_noninc_forward_search(count, key);
+}
+
 // ----- commands that step over characters readline cannot step over ---------------
 
 // Whether the line holds bytes that are no character of the locale's encoding, or a
@@ -257,6 +271,10 @@ rl_command_func_t* replacement(rl_command_func_t* function)
         return searchHistory<Match::anywhere, -1>;
     if (function == rl_history_substr_search_forward)
         return searchHistory<Match::anywhere, 1>;
+    if (function == rl_noninc_reverse_search)
+        return searchFromTheTypedLine<-1>;
+    if (function == rl_noninc_forward_search)
+        return searchFromTheTypedLine<1>;
     if (function == rl_vi_next_word)
         return guardedStepping<Stepping::viNextWord>;
     if (function == rl_vi_end_word)

@@ -39,7 +39,9 @@
     entry(rl_history_search_backward) entry(rl_history_search_forward)                  \
     entry(rl_history_substr_search_backward) entry(rl_history_substr_search_forward)    \
     entry(rl_forward_word) entry(rl_kill_word) entry(rl_upcase_word)                    \
-    entry(rl_downcase_word) entry(rl_capitalize_word) TARSK_READLINE_ENTRIES_SINCE_8_1(entry)
+    entry(rl_downcase_word) entry(rl_capitalize_word) entry(rl_end_of_history)          \
+    entry(rl_noninc_forward_search) entry(rl_noninc_reverse_search)                     \
+    TARSK_READLINE_ENTRIES_SINCE_8_1(entry)
 
 // Names that readline has had since 8.1.
 #if RL_READLINE_VERSION >= 0x0801

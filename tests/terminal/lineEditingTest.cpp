@@ -1247,6 +1247,21 @@ TEST_P(SearchOnTheEmptiedOldestLine, LeavesThatLineOfTheHistoryWhole)
 INSTANTIATE_TEST_SUITE_P(PageUp, SearchOnTheEmptiedOldestLine,
                          ::testing::Values("\x10\r", "\x10\x1f\r", "\x10\x1b[5~\r"));
 
+// Meta-P at a recalled line of the history searches from the line being typed, and
+// finding nothing, gives it back; readline's stayed at the recalled line, which was
+// then overwritten with an empty one as the line ended, and moving on from it freed an
+// undo list that the history kept.
+TEST_F(LineEditorSession, AFailedSearchFromARecalledLineLeavesTheHistoryWhole)
+{
+    enter("1+1\r", ">> = 2\r\n\r\n");
+    enter("9\x10\x1bpZ\r\r", ">> = 9\r\n\r\n");
+    enter("\x10\r", ">> = 9\r\n\r\n");
+    enter("\x10\x10\r", ">> = 2\r\n\r\n");
+    waitUntilReading();
+    type("\x04");
+    EXPECT_EQ(exitStatus(), 0);
+}
+
 // In vi mode (Meta-Ctrl-J), in the command mode, on a line that ends with bytes that are
 // no character in UTF-8, the vi commands that move by words or to the matching bracket
 // ring the bell, and Ctrl-C then ends the line; readline's own looped for ever.
