@@ -363,7 +363,9 @@ TEST(KillWhileBusy, OutputGoesOutAsItAges)
     const int room = 1 << 20;
     ::setsockopt(sockets[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
     tarskTest::ProgramSetup setup;
-    setup.input = slowSession(20000);
+    // Long enough for 30 periods of processor time at any speed of the program: 20,000
+    // lines ended after 5 periods on an idle machine.
+    setup.input = slowSession(200000);
     setup.outputDescriptor = sockets[0];
     setup.niceness = 10;
     tarskTest::ChildProgram program(setup);
