@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +17,22 @@
 #include <vector>
 
 namespace tarskTest {
+
+std::string fileText(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "r")) {
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            text += static_cast<char>(c);
+        std::fclose(file);
+    }
+    return text;
+}
+
+std::string processFile(pid_t process, const char* name)
+{
+    return fileText("/proc/" + std::to_string(process) + "/" + name);
+}
 
 namespace {
 

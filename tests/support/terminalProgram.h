@@ -13,6 +13,11 @@
 
 namespace tarskTest {
 
+// The whole text of a file; empty if it cannot be read.
+std::string fileText(const std::string& path);
+// The text of one of a process's files in /proc; empty once the process has ended.
+std::string processFile(pid_t process, const char* name);
+
 struct TerminalSetup {
     std::string program;       // the program to run; empty: this build's tarsk
     std::string workDirectory; // where it runs; empty: where the test runs

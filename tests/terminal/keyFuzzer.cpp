@@ -112,31 +112,11 @@ std::string quoted(const std::string& keys)
     return '"' + text + '"';
 }
 
-std::string errorsIn(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "r")) {
-        for (int c; (c = std::fgetc(file)) != EOF;)
-            text += static_cast<char>(c);
-        std::fclose(file);
-    }
-    return text;
-}
+using tarskTest::fileText;
+using tarskTest::processFile;
 
 // Whether the process is in the state, as /proc shows it (T: stopped); false once it
 // has ended and its parent has reaped it.
-// The text of a file of /proc for the process, empty once it has ended.
-std::string processFile(pid_t process, const char* name)
-{
-    std::string text;
-    if (FILE* file = std::fopen(("/proc/" + std::to_string(process) + "/" + name).c_str(), "r")) {
-        for (int c; (c = std::fgetc(file)) != EOF;)
-            text += static_cast<char>(c);
-        std::fclose(file);
-    }
-    return text;
-}
-
 bool inState(pid_t process, char wanted)
 {
     const std::string stat = processFile(process, "stat");
@@ -382,7 +362,7 @@ std::string replay(const std::vector<std::string>& batches, const std::string& e
     if (!session.start())
         return {};
     std::string fault = session.run(batches);
-    errors = errorsIn(errorPath);
+    errors = fileText(errorPath);
     return fault;
 }
 
@@ -448,7 +428,7 @@ int main(int argc, char** argv)
         if (fault.empty())
             continue;
         std::printf("finding (seed %u, session %ld): %s\n", seed, sessions, fault.c_str());
-        std::printf("standard error:\n%s\n", errorsIn(errorPath).c_str());
+        std::printf("standard error:\n%s\n", fileText(errorPath).c_str());
         const std::vector<std::string> fewest = shrink(batches, errorPath);
         std::printf("shrunk to %zu of %d batches, each followed by Ctrl-C and a probe line:\n",
                     fewest.size(), count);

@@ -156,36 +156,15 @@ protected:
     const std::string& transcript() const { return program_.transcript(); }
 
     // What the program wrote on standard error, with ignoreHangUp_.
-    std::string errors() const
-    {
-        std::string text;
-        if (FILE* file = std::fopen((workDirectory_ + "/errors").c_str(), "r")) {
-            for (int c; (c = std::fgetc(file)) != EOF;)
-                text += static_cast<char>(c);
-            std::fclose(file);
-        }
-        return text;
-    }
+    std::string errors() const { return tarskTest::fileText(workDirectory_ + "/errors"); }
 
     tarskTest::TerminalProgram& program() { return program_; }
-
-    // The text of one of the process's files in /proc; empty if it cannot be read.
-    static std::string processFile(pid_t process, const char* name)
-    {
-        std::string text;
-        if (FILE* file = std::fopen(("/proc/" + std::to_string(process) + "/" + name).c_str(), "r")) {
-            for (int c; (c = std::fgetc(file)) != EOF;)
-                text += static_cast<char>(c);
-            std::fclose(file);
-        }
-        return text;
-    }
 
     // Whether the process is in the state, as /proc shows it: S sleeps in a system
     // call, T is stopped.
     static bool inState(pid_t process, char wanted)
     {
-        const std::string stat = processFile(process, "stat");
+        const std::string stat = tarskTest::processFile(process, "stat");
         const std::size_t state = stat.rfind(") ");
         return state != std::string::npos && state + 2 < stat.size() && stat[state + 2] == wanted;
     }
@@ -193,7 +172,7 @@ protected:
     // The most memory the process held resident, in KiB, from /proc; 0 if unknown.
     static long residentPeakKiB(pid_t process)
     {
-        const std::string status = processFile(process, "status");
+        const std::string status = tarskTest::processFile(process, "status");
         const std::size_t at = status.find("VmHWM:");
         return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
     }
@@ -1516,12 +1495,7 @@ protected:
     // The signals blocked in the process, from /proc.
     static std::string blockedSignals(pid_t process)
     {
-        std::string status;
-        if (FILE* file = std::fopen(("/proc/" + std::to_string(process) + "/status").c_str(), "r")) {
-            for (int c; (c = std::fgetc(file)) != EOF;)
-                status += static_cast<char>(c);
-            std::fclose(file);
-        }
+        const std::string status = tarskTest::processFile(process, "status");
         const std::size_t at = status.find("SigBlk:");
         return at == std::string::npos ? "" : status.substr(at + 7, status.find('\n', at) - at - 7);
     }
